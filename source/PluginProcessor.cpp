@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "editor/PluginEditor.h"
 
 namespace

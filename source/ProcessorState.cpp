@@ -1,9 +1,9 @@
 // Full state, host chunk, undo and redo, factory and user presets.
 #include "PluginProcessor.h"
 
-#include "FactoryPresets.h"
+#include "parameters/FactoryPresets.h"
 #include "FullStateUndoAction.h"
-#include "ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "XmlLimits.h"
 
 namespace StateKeys
@@ -210,8 +210,8 @@ void OndrelAudioProcessor::applyFactoryPreset (const juce::String& name)
     {
         if (name == preset.name)
         {
-            for (size_t i = 0; i < FactoryPresets::parameterIDs.size(); ++i)
-                setParamValue (FactoryPresets::parameterIDs[i], preset.values[i]);
+            for (const auto& [id, value] : preset.values)
+                setParamValue (id, value);
             break;
         }
     }

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
 
 #include <memory>

@@ -1,7 +1,6 @@
 // Whole-state undo and the factory presets.
 #include <gtest/gtest.h>
 
-#include "FactoryPresets.h"
 #include "TestHelpers.h"
 
 using test::real;

@@ -1,6 +1,6 @@
 #include "GUI.h"
 
-#include "../ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "../PluginProcessor.h"
 #include "ValueLabels.h"
 

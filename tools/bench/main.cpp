@@ -2,7 +2,7 @@
 // one JSON line per case with min and median over repeated runs.
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "../common/Options.h"
 

@@ -1,6 +1,6 @@
 #include "ToolSettings.h"
 
-#include "ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "ParameterIDs.h"
+#include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "XmlLimits.h"
 #include "../common/ToolSettings.h"
