@@ -1,69 +1,25 @@
+// The processor's life cycle and the order of the chain.
 #include "PluginProcessor.h"
 
-#include "parameters/ParameterIDs.h"
 #include "editor/PluginEditor.h"
-
-namespace
-{
-constexpr float kFullyOn = 0.999999f;
-constexpr float kFullyOff = 1.0e-6f;
-
-// An order-2 pass-through with coefficient storage for every later design, so
-// that redesigning a band on the audio thread never allocates.
-void makeSecondOrder (juce::dsp::IIR::Filter<float>& filter)
-{
-    filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-    filter.reset();
-}
-} // namespace
+#include "parameters/ParameterTable.h"
+#include "state/FullStateUndoAction.h"
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout OndrelAudioProcessor::createParameterLayout()
 {
-    using namespace ParamIDs;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto addSwitch = [&layout] (const char* id, const char* name)
+    for (const auto& p : ParameterTable::all)
     {
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
-    };
-    auto addFloat = [&layout] (const char* id, const char* name, float min, float max, float skew, float def)
-    {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                                 juce::NormalisableRange<float> (min, max, 0.01f, skew),
-                                                                 def));
-    };
+        const juce::ParameterID id { p.id, 1 };
 
-    addSwitch (mainBypass, "Main Bypass");
-    addFloat (inputGain, "Input Gain", -48.0f, 48.0f, 1.0f, 0.0f);
-    addFloat (outputGain, "Output Gain", -48.0f, 48.0f, 1.0f, 0.0f);
-
-    addSwitch (toneBypass, "Tone Bypass");
-    addFloat (hpfFreq, "HPF", 20.0f, 500.0f, 0.35f, 80.0f);
-    addFloat (lpfFreq, "LPF", 4000.0f, 20000.0f, 0.35f, 20000.0f);
-    addFloat (lowGain, "Low", -18.0f, 18.0f, 1.0f, 0.0f);
-    addFloat (midGain, "Mid", -18.0f, 18.0f, 1.0f, 0.0f);
-    addFloat (highGain, "High", -18.0f, 18.0f, 1.0f, 0.0f);
-    addFloat (airGain, "Air", -18.0f, 18.0f, 1.0f, 0.0f);
-
-    addSwitch (compBypass, "Compression Bypass");
-    addFloat (compThresh, "Comp Threshold", -60.0f, 0.0f, 1.0f, -18.0f);
-    addFloat (compRatio, "Comp Ratio", 1.0f, 20.0f, 1.0f, 3.0f);
-    addFloat (compAttack, "Comp Attack", 0.1f, 100.0f, 0.35f, 10.0f);
-    addFloat (compRelease, "Comp Release", 5.0f, 500.0f, 0.35f, 80.0f);
-    addFloat (compMakeup, "Comp Makeup", 0.0f, 24.0f, 1.0f, 0.0f);
-
-    addSwitch (characterBypass, "Character Bypass");
-    addFloat (deEssFreq, "De-Esser Freq", 3000.0f, 10000.0f, 0.35f, 6000.0f);
-    addFloat (deEssAmount, "De-Esser Amount", 0.0f, 100.0f, 1.0f, 20.0f);
-    addFloat (satDrive, "Saturation Drive", 0.0f, 24.0f, 1.0f, 0.0f);
-    addFloat (satMix, "Saturation Mix", 0.0f, 100.0f, 1.0f, 0.0f);
-
-    addSwitch (spaceBypass, "Space Bypass");
-    addFloat (width, "Width", 0.0f, 200.0f, 1.0f, 100.0f);
-    addFloat (reverbSize, "Reverb Size", 0.0f, 100.0f, 1.0f, 18.0f);
-    addFloat (reverbDamping, "Reverb Damping", 0.0f, 100.0f, 1.0f, 35.0f);
-    addFloat (reverbMix, "Reverb Mix", 0.0f, 100.0f, 1.0f, 0.0f);
+        if (p.isSwitch())
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, p.hostName, p.defaultValue >= 0.5f));
+        else
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                id, p.hostName, juce::NormalisableRange<float> (p.minimum, p.maximum, p.step, p.skew), p.defaultValue));
+    }
 
     return layout;
 }
@@ -73,38 +29,20 @@ OndrelAudioProcessor::OndrelAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      fullState (*this, apvts, [this] { recomputeAllSettings(); }),
+      undoHistory ([this] { return createFullState(); },
+                   [this] (const juce::ValueTree& before, const juce::ValueTree& after)
+                   { return new FullStateUndoAction (*this, before, after); })
 {
-    for (auto* pair : { &hpfFilters, &lpfFilters, &lowShelfFilters, &midPeakFilters,
-                        &highShelfFilters, &airShelfFilters, &deEssDetectorFilters })
-        for (auto& f : *pair)
-            makeSecondOrder (f);
-
-    reverbParams = juce::Reverb::Parameters();
-    reverb.setParameters (reverbParams);
-    reverb.setEnabled (true);
-
-    presetManager.appInfo = AppInfo();
-
-    std::atomic<float>** pointers[ParamIDs::count] = {
-        &mainBypassParam, &inputGainParam, &outputGainParam,
-        &toneBypassParam, &hpfFreqParam, &lpfFreqParam, &lowGainParam, &midGainParam, &highGainParam, &airGainParam,
-        &compBypassParam, &compThreshParam, &compRatioParam, &compAttackParam, &compReleaseParam, &compMakeupParam,
-        &characterBypassParam, &deEssFreqParam, &deEssAmountParam, &satDriveParam, &satMixParam,
-        &spaceBypassParam, &widthParam, &reverbSizeParam, &reverbDampingParam, &reverbMixParam
-    };
-
-    for (int i = 0; i < ParamIDs::count; ++i)
-        *pointers[i] = apvts.getRawParameterValue (ParamIDs::all[i]);
-
-    for (auto* id : ParamIDs::all)
-        apvts.addParameterListener (id, this);
+    for (const auto& p : ParameterTable::all)
+        apvts.addParameterListener (p.id, this);
 }
 
 OndrelAudioProcessor::~OndrelAudioProcessor()
 {
-    for (auto* id : ParamIDs::all)
-        apvts.removeParameterListener (id, this);
+    for (const auto& p : ParameterTable::all)
+        apvts.removeParameterListener (p.id, this);
 }
 
 juce::AudioProcessorEditor* OndrelAudioProcessor::createEditor()
@@ -123,25 +61,73 @@ bool OndrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 }
 
 //==============================================================================
-float OndrelAudioProcessor::makeupTarget() const noexcept
+ToneSection::Settings OndrelAudioProcessor::toneSettings() const noexcept
 {
-    if (readSwitch (compBypassParam) || compMakeupParam == nullptr)
-        return 1.0f;
-
-    return juce::Decibels::decibelsToGain (readFloat (compMakeupParam));
+    using V = ParameterValues;
+    return { V::read (params.hpfFreqParam), V::read (params.lpfFreqParam), V::read (params.lowGainParam),
+             V::read (params.midGainParam), V::read (params.highGainParam), V::read (params.airGainParam) };
 }
 
-float OndrelAudioProcessor::widthTarget() const noexcept
+CompressionSection::Settings OndrelAudioProcessor::compressionSettings() const noexcept
 {
-    return juce::jlimit (0.0f, 200.0f, readFloat (widthParam));
+    using V = ParameterValues;
+    return { V::read (params.compThreshParam), V::read (params.compRatioParam), V::read (params.compAttackParam),
+             V::read (params.compReleaseParam) };
+}
+
+CharacterSection::Settings OndrelAudioProcessor::characterSettings() const noexcept
+{
+    using V = ParameterValues;
+    return { V::read (params.deEssFreqParam), V::read (params.deEssAmountParam), V::read (params.satDriveParam),
+             V::read (params.satMixParam) };
+}
+
+SpaceSection::Settings OndrelAudioProcessor::spaceSettings() const noexcept
+{
+    using V = ParameterValues;
+    return { V::read (params.widthParam), V::read (params.reverbSizeParam), V::read (params.reverbDampingParam),
+             V::read (params.reverbMixParam) };
+}
+
+float OndrelAudioProcessor::makeupTarget() const noexcept
+{
+    if (ParameterValues::isOn (params.compBypassParam))
+        return 1.0f;
+
+    return juce::Decibels::decibelsToGain (ParameterValues::read (params.compMakeupParam));
+}
+
+// The Tone bands and the de-esser's detector are the filters.
+void OndrelAudioProcessor::updateFiltersIfNeeded()
+{
+    tone.update (toneSettings());
+    character.update (characterSettings());
+}
+
+void OndrelAudioProcessor::updateCompressorIfNeeded()
+{
+    compression.update (compressionSettings());
+}
+
+void OndrelAudioProcessor::updateReverbIfNeeded()
+{
+    space.update (spaceSettings());
 }
 
 void OndrelAudioProcessor::resetLastAppliedValues()
 {
-    lastHpfFreq = lastLpfFreq = lastDeEssFreq = -1.0f;
-    lastLowGain = lastMidGain = lastHighGain = lastAirGain = -1000.0f;
-    lastCompThresh = lastCompRatio = lastCompAttack = lastCompRelease = 999.0f;
-    lastReverbSize = lastReverbDamping = lastReverbMix = -1.0f;
+    tone.forgetAppliedSettings();
+    compression.forgetAppliedSettings();
+    character.forgetAppliedSettings();
+    space.forgetAppliedSettings();
+}
+
+void OndrelAudioProcessor::recomputeAllSettings()
+{
+    resetLastAppliedValues();
+    updateFiltersIfNeeded();
+    updateCompressorIfNeeded();
+    updateReverbIfNeeded();
 }
 
 void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -159,63 +145,26 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     }
     gainRampSteps = (int) std::floor (0.02 * sampleRate);
 
-    for (auto& c : compressors)
-        c.prepare (monoSpec);
-
-    for (auto* pair : { &hpfFilters, &lpfFilters, &lowShelfFilters, &midPeakFilters,
-                        &highShelfFilters, &airShelfFilters, &deEssDetectorFilters })
-        for (auto& f : *pair)
-            f.prepare (monoSpec);
-    for (auto& stage : toneStates)
-        stage.fill ({});
-    deEssDetectorStates.fill ({});
-
-    resetLastAppliedValues();
-    deEssEnvelope = 0.0f;
-    const auto fs = (float) sampleRate;
-    deEssAttackCoeff = std::exp (-1.0f / (0.0015f * fs));
-    deEssReleaseCoeff = std::exp (-1.0f / (0.08f * fs));
-
+    compression.prepare (monoSpec);
+    tone.prepare (sampleRate, monoSpec);
+    character.prepare (sampleRate, monoSpec);
     updateFiltersIfNeeded();
     updateCompressorIfNeeded();
-    updateReverbIfNeeded();
-
-    // The reverb takes the sample rate after its parameters: that snaps its
-    // internal level smoothing to them, so a fresh instance does not glide
-    // from the framework's default levels over its first 10 ms.
-    reverb.prepare (stereoSpec);
-    reverb.reset();
-
-    widthDelayLength = (int) std::round (0.016 * sampleRate);
-    if (widthDelayLength < 3)
-        widthDelayLength = 2;
-    widthDelayLine.assign ((size_t) widthDelayLength, 0.0f);
-    widthDelayWritePos = 0;
-    widthRampSteps = (int) std::floor (0.025 * sampleRate);
-    widthSmoothed.reset (widthRampSteps);
-    widthSmoothed.setCurrentAndTargetValue (readFloat (widthParam));
-    widthEnergyCoeff = (float) std::exp (-1.0 / (0.06 * sampleRate));
-    midEnergy = sideEnergy = 0.0f;
+    space.prepare (sampleRate, stereoSpec, spaceSettings());
 
     crossfadeSteps = (int) std::floor (0.015 * sampleRate);
-    auto prepareMix = [this] (juce::LinearSmoothedValue<float>& s, float target)
-    {
-        s.reset (crossfadeSteps);
-        s.setCurrentAndTargetValue (target);
-    };
-    prepareMix (mainMix, readSwitch (mainBypassParam) ? 0.0f : 1.0f);
-    prepareMix (toneMix, readSwitch (toneBypassParam) ? 0.0f : 1.0f);
-    prepareMix (compMix, readSwitch (compBypassParam) ? 0.0f : 1.0f);
-    prepareMix (characterMix, readSwitch (characterBypassParam) ? 0.0f : 1.0f);
-    prepareMix (spaceMix, readSwitch (spaceBypassParam) ? 0.0f : 1.0f);
-    prepareMix (makeupGain, makeupTarget());
+    mainMix.prepare (crossfadeSteps, ParameterValues::isOn (params.mainBypassParam));
+    tone.toneMix.prepare (crossfadeSteps, ParameterValues::isOn (params.toneBypassParam));
+    compression.compMix.prepare (crossfadeSteps, ParameterValues::isOn (params.compBypassParam));
+    character.characterMix.prepare (crossfadeSteps, ParameterValues::isOn (params.characterBypassParam));
+    space.spaceMix.prepare (crossfadeSteps, ParameterValues::isOn (params.spaceBypassParam));
+    makeupGain.reset (crossfadeSteps);
+    makeupGain.setCurrentAndTargetValue (makeupTarget());
 
     preparedBlockSize = (int) maxBlock;
     preparedNumChannels = juce::jmax (getTotalNumOutputChannels(), 1);
     sectionScratchBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     dryBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
-
-    mainResetDone = toneResetDone = compResetDone = characterResetDone = spaceResetDone = false;
 }
 
 //==============================================================================
@@ -253,26 +202,26 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    const bool mainOff = readSwitch (mainBypassParam);
-    const bool toneOff = readSwitch (toneBypassParam);
-    const bool compOff = readSwitch (compBypassParam);
-    const bool characterOff = readSwitch (characterBypassParam);
-    const bool spaceOff = readSwitch (spaceBypassParam);
+    const bool mainOff = ParameterValues::isOn (params.mainBypassParam);
+    const bool toneOff = ParameterValues::isOn (params.toneBypassParam);
+    const bool compOff = ParameterValues::isOn (params.compBypassParam);
+    const bool characterOff = ParameterValues::isOn (params.characterBypassParam);
+    const bool spaceOff = ParameterValues::isOn (params.spaceBypassParam);
 
-    mainMix.setTargetValue (mainOff ? 0.0f : 1.0f);
+    mainMix.setBypassed (mainOff);
 
-    if (mainOff && ! mainMix.isSmoothing() && mainMix.getCurrentValue() <= kFullyOff)
+    if (mainOff && mainMix.isSettledOff())
     {
-        toneMix.setCurrentAndTargetValue (toneOff ? 0.0f : 1.0f);
-        compMix.setCurrentAndTargetValue (compOff ? 0.0f : 1.0f);
-        characterMix.setCurrentAndTargetValue (characterOff ? 0.0f : 1.0f);
-        spaceMix.setCurrentAndTargetValue (spaceOff ? 0.0f : 1.0f);
+        tone.toneMix.snapTo (toneOff);
+        compression.compMix.snapTo (compOff);
+        character.characterMix.snapTo (characterOff);
+        space.spaceMix.snapTo (spaceOff);
         makeupGain.setCurrentAndTargetValue (makeupTarget());
 
-        if (! mainResetDone)
+        if (! mainMix.resetDone)
         {
             resetAllProcessingDSP();
-            mainResetDone = true;
+            mainMix.resetDone = true;
         }
 
         for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
@@ -280,7 +229,7 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    mainResetDone = false;
+    mainMix.resetDone = false;
 
     if (numChannels > preparedNumChannels || numSamples > preparedBlockSize)
     {
@@ -289,7 +238,7 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    const bool haveDry = mainMix.isSmoothing() || mainMix.getCurrentValue() < kFullyOn;
+    const bool haveDry = ! mainMix.isSettledOn();
     if (haveDry)
         for (int ch = 0; ch < numChannels; ++ch)
             dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
@@ -298,8 +247,8 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     updateCompressorIfNeeded();
     updateReverbIfNeeded();
 
-    inputGainStage.setGainDecibels (readFloat (inputGainParam));
-    outputGainStage.setGainDecibels (readFloat (outputGainParam));
+    inputGainStage.setGainDecibels (ParameterValues::read (params.inputGainParam));
+    outputGainStage.setGainDecibels (ParameterValues::read (params.outputGainParam));
 
     juce::dsp::AudioBlock<float> block (buffer);
     juce::dsp::ProcessContextReplacing<float> context (block);
@@ -307,14 +256,14 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     updateMeters (buffer, inputLevelLeft, inputLevelRight);
 
-    runSection (buffer, toneOff, toneMix, toneResetDone,
-                [this] (auto& b) { toneSectionProcessor (b); }, [this] { resetToneDSP(); });
-    runSection (buffer, compOff, compMix, compResetDone,
-                [this] (auto& b) { compressionSectionProcessor (b); }, [this] { resetCompressionDSP(); });
-    runSection (buffer, characterOff, characterMix, characterResetDone,
-                [this] (auto& b) { characterSectionProcessor (b); }, [this] { resetCharacterDSP(); });
-    runSection (buffer, spaceOff, spaceMix, spaceResetDone,
-                [this] (auto& b) { spaceSectionProcessor (b); }, [this] { resetSpaceDSP(); });
+    tone.toneMix.run (buffer, sectionScratchBuffer, toneOff,
+                      [this] (auto& b) { toneSectionProcessor (b); }, [this] { resetToneDSP(); });
+    compression.compMix.run (buffer, sectionScratchBuffer, compOff,
+                             [this] (auto& b) { compressionSectionProcessor (b); }, [this] { resetCompressionDSP(); });
+    character.characterMix.run (buffer, sectionScratchBuffer, characterOff,
+                                [this] (auto& b) { characterSectionProcessor (b); }, [this] { resetCharacterDSP(); });
+    space.spaceMix.run (buffer, sectionScratchBuffer, spaceOff,
+                        [this] (auto& b) { spaceSectionProcessor (b); }, [this] { resetSpaceDSP(); });
 
     // Makeup follows compBypass through its own smoother and lands after Space.
     makeupGain.setTargetValue (makeupTarget());
@@ -338,73 +287,10 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     outputGainStage.process (context);
 
     if (haveDry)
-    {
-        auto* const* data = buffer.getArrayOfWritePointers();
-        auto* const* dry = dryBuffer.getArrayOfReadPointers();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float v = mainMix.getNextValue();
-            if (v >= kFullyOn)
-                continue;
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                const float d = dry[ch][i];
-                data[ch][i] = v <= kFullyOff ? d : d + v * (data[ch][i] - d);
-            }
-        }
-    }
+        mainMix.mixWithDry (buffer, dryBuffer);
 
     clearIfNotFinite (buffer);
     updateMeters (buffer, outputLevelLeft, outputLevelRight);
-}
-
-template <typename Process, typename Reset>
-void OndrelAudioProcessor::runSection (juce::AudioBuffer<float>& buffer, bool bypassed,
-                                       juce::LinearSmoothedValue<float>& mix, bool& resetDone,
-                                       Process&& process, Reset&& reset)
-{
-    mix.setTargetValue (bypassed ? 0.0f : 1.0f);
-
-    if (bypassed && ! mix.isSmoothing() && mix.getCurrentValue() <= kFullyOff)
-    {
-        if (! resetDone)
-        {
-            reset();
-            resetDone = true;
-        }
-        return;
-    }
-
-    resetDone = false;
-
-    if (! mix.isSmoothing() && mix.getCurrentValue() >= kFullyOn)
-    {
-        process (buffer);
-        return;
-    }
-
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
-
-    sectionScratchBuffer.setSize (numChannels, numSamples, false, false, true);
-    for (int ch = 0; ch < numChannels; ++ch)
-        sectionScratchBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-
-    process (sectionScratchBuffer);
-
-    auto* const* data = buffer.getArrayOfWritePointers();
-    auto* const* wet = sectionScratchBuffer.getArrayOfReadPointers();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float v = mix.getNextValue();
-        if (v <= kFullyOff)
-            continue;
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float in = data[ch][i];
-            data[ch][i] = v >= kFullyOn ? wet[ch][i] : in + v * (wet[ch][i] - in);
-        }
-    }
 }
 
 //==============================================================================
@@ -415,40 +301,40 @@ void OndrelAudioProcessor::resetAllProcessingDSP()
     resetCharacterDSP();
     resetSpaceDSP();
 
-    toneResetDone = compResetDone = characterResetDone = spaceResetDone = true;
+    for (auto* s : { &tone.toneMix, &compression.compMix, &character.characterMix, &space.spaceMix })
+        s->resetDone = true;
     makeupGain.setCurrentAndTargetValue (makeupGain.getTargetValue());
-}
-
-void OndrelAudioProcessor::resetToneDSP()
-{
-    for (auto* pair : { &hpfFilters, &lpfFilters, &lowShelfFilters, &midPeakFilters, &highShelfFilters, &airShelfFilters })
-        for (auto& f : *pair)
-            f.reset();
-    for (auto& stage : toneStates)
-        stage.fill ({});
-}
-
-void OndrelAudioProcessor::resetCompressionDSP()
-{
-    for (auto& c : compressors)
-        c.reset();
-}
-
-void OndrelAudioProcessor::resetCharacterDSP()
-{
-    for (auto& f : deEssDetectorFilters)
-        f.reset();
-    deEssDetectorStates.fill ({});
-    deEssEnvelope = 0.0f;
 }
 
 void OndrelAudioProcessor::resetSpaceDSP()
 {
-    reverb.reset();
-    std::fill (widthDelayLine.begin(), widthDelayLine.end(), 0.0f);
-    widthDelayWritePos = 0;
-    midEnergy = sideEnergy = 0.0f;
-    widthSmoothed.setCurrentAndTargetValue (widthTarget());
+    space.reset (ParameterValues::read (params.widthParam));
+}
+
+//==============================================================================
+void OndrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    fullState.writeChunk (destData);
+}
+
+void OndrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto tree = FullState::readChunk (data, sizeInBytes);
+    if (! tree.isValid())
+        return;
+
+    restoreFullState (tree, true);
+    undoHistory.clear();
+}
+
+void OndrelAudioProcessor::stepHistory (bool redo)
+{
+    const bool previous = isApplyingState.exchange (true);
+    if (redo)
+        undoHistory.redo();
+    else
+        undoHistory.undo();
+    isApplyingState = previous;
 }
 
 //==============================================================================

@@ -3,17 +3,26 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <atomic>
-#include <vector>
 
 #include "PresetManager.h"
 #include "PresettableProcessor.h"
+#include "dsp/CharacterSection.h"
+#include "dsp/CompressionSection.h"
+#include "dsp/CrossfadeSwitch.h"
+#include "dsp/SpaceSection.h"
+#include "dsp/ToneSection.h"
+#include "parameters/ParameterValues.h"
+#include "state/FullState.h"
+#include "state/PresetOperations.h"
+#include "state/UndoHistory.h"
 
-// The channel strip: input gain, Tone, Compression, Character, Space, makeup
-// and output gain, with crossfaded main and section switches. Owns the
-// parameters, every DSP object, the meters, the preset record and the undo
-// history.
+// The channel strip the host creates: its life cycle, the order of the chain
+// (input gain, Tone, Compression, Character, Space, makeup, output gain,
+// each section behind its crossfaded switch and the whole behind the main
+// one), the gain stages and the meters. The sections, the state and the undo
+// history live in their own classes; the members named here are the entry
+// points the rest of the plug-in and the host call.
 class OndrelAudioProcessor : public juce::AudioProcessor,
                              public PresettableProcessor,
                              public juce::AudioProcessorValueTreeState::Listener
@@ -25,7 +34,7 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
-    const juce::String getName() const override { return "Ondrel"; }
+    const juce::String getName() const override { return JucePlugin_Name; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
@@ -53,38 +62,38 @@ public:
 
     //==============================================================================
     // Full state: parameters, current-preset record and saved window size.
-    juce::ValueTree createFullState();
-    void restoreFullState (const juce::ValueTree& state, bool restorePresetInfo);
-    void setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified);
+    juce::ValueTree createFullState() { return fullState.create(); }
+    void restoreFullState (const juce::ValueTree& state, bool restorePresetInfo) { fullState.restore (state, restorePresetInfo); }
+    void setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified) { fullState.setCurrentPresetInfo (name, isUser, isModified); }
 
     // Undo: one step per gesture, each a pair of whole states.
-    void beginUndoTransaction (const juce::String& name);
-    void commitUndoTransactionIfNeeded();
+    void beginUndoTransaction (const juce::String& name) { undoHistory.begin (name); }
+    void commitUndoTransactionIfNeeded() { undoHistory.commitIfNeeded(); }
 
-    void setParamValue (const juce::String& parameterID, float realValue);
+    void setParamValue (const juce::String& parameterID, float realValue) { presets.setParamValue (parameterID, realValue); }
 
     //==============================================================================
     // PresettableProcessor
-    juce::StringArray getFactoryPresetNames() const override;
-    juce::StringArray getUserPresetNames() const override;
-    void applyFactoryPreset (const juce::String& name) override;
-    bool saveUserPreset (const juce::String& name) override;
-    bool loadUserPreset (const juce::String& name) override;
-    bool deleteUserPreset (const juce::String& name) override;
-    bool renameUserPreset (const juce::String& oldName, const juce::String& newName) override;
-    juce::String getCurrentPresetName() const override;
-    juce::String getCurrentPresetDisplayName() const override;
-    bool isCurrentPresetUser() const override;
-    bool canUndo() const override;
-    bool canRedo() const override;
-    void performUndo() override;
-    void performRedo() override;
+    juce::StringArray getFactoryPresetNames() const override { return PresetOperations::getFactoryPresetNames(); }
+    juce::StringArray getUserPresetNames() const override { return presetManager.getUserPresetNames(); }
+    void applyFactoryPreset (const juce::String& name) override { presets.applyFactoryPreset (name); }
+    bool saveUserPreset (const juce::String& name) override { return presets.saveUserPreset (name); }
+    bool loadUserPreset (const juce::String& name) override { return presets.loadUserPreset (name); }
+    bool deleteUserPreset (const juce::String& name) override { return presets.deleteUserPreset (name); }
+    bool renameUserPreset (const juce::String& oldName, const juce::String& newName) override { return presets.renameUserPreset (oldName, newName); }
+    juce::String getCurrentPresetName() const override { return fullState.getCurrentPresetName(); }
+    juce::String getCurrentPresetDisplayName() const override { return fullState.getCurrentPresetDisplayName(); }
+    bool isCurrentPresetUser() const override { return fullState.isCurrentPresetUser(); }
+    bool canUndo() const override { return undoHistory.canUndo(); }
+    bool canRedo() const override { return undoHistory.canRedo(); }
+    void performUndo() override { stepHistory (false); }
+    void performRedo() override { stepHistory (true); }
 
     // Loads any preset file with the rules of a user preset (used by the
     // renderer's --preset-file and by loadUserPreset).
-    bool loadPresetFile (const juce::File& file, const juce::String& name);
+    bool loadPresetFile (const juce::File& file, const juce::String& name) { return presets.loadPresetFile (file, name); }
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void parameterChanged (const juce::String& parameterID, float) override { fullState.parameterChanged (parameterID); }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
@@ -93,147 +102,82 @@ public:
     std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
     std::atomic<float> outputLevelLeft { 0.0f }, outputLevelRight { 0.0f };
 
-    // The editor's saved window size (read and written by the editor).
-    std::atomic<float> savedWindowWidth { 1200.0f };
-    std::atomic<float> savedWindowHeight { 600.0f };
-    std::atomic<bool> savedWindowSizeSet { false };
-
-    std::atomic<bool> isApplyingState { false };
-
     PresetManager presetManager;
+
+private:
+    FullState fullState;
+
+public:
+    // The editor's saved window size (read and written by the editor), and
+    // the flag that keeps a state being applied from marking the preset as
+    // modified; both belong to the full state.
+    std::atomic<float>& savedWindowWidth { fullState.savedWindowWidth };
+    std::atomic<float>& savedWindowHeight { fullState.savedWindowHeight };
+    std::atomic<bool>& savedWindowSizeSet { fullState.savedWindowSizeSet };
+    std::atomic<bool>& isApplyingState { fullState.isApplyingState };
 
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
     int getPreparedNumChannels() const noexcept { return preparedNumChannels; }
-    int getWidthDelayLength() const noexcept { return widthDelayLength; }
+    int getWidthDelayLength() const noexcept { return space.getWidthDelayLength(); }
     int getCrossfadeRampSteps() const noexcept { return crossfadeSteps; }
     int getGainRampSteps() const noexcept { return gainRampSteps; }
-    int getWidthRampSteps() const noexcept { return widthRampSteps; }
+    int getWidthRampSteps() const noexcept { return space.getWidthRampSteps(); }
 
 private:
-    friend class FullStateUndoAction;
-
     void processChunk (juce::AudioBuffer<float>& buffer);
-    template <typename Process, typename Reset>
-    void runSection (juce::AudioBuffer<float>& buffer, bool bypassed,
-                     juce::LinearSmoothedValue<float>& mix, bool& resetDone,
-                     Process&& process, Reset&& reset);
-
     void stepHistory (bool redo);
+
+    // What each section is set to now, read from the parameters.
+    ToneSection::Settings toneSettings() const noexcept;
+    CompressionSection::Settings compressionSettings() const noexcept;
+    CharacterSection::Settings characterSettings() const noexcept;
+    SpaceSection::Settings spaceSettings() const noexcept;
+    float makeupTarget() const noexcept;
 
     void updateFiltersIfNeeded();
     void updateCompressorIfNeeded();
     void updateReverbIfNeeded();
     void resetLastAppliedValues();
+    // Every setting from the current values, as after a prepare.
+    void recomputeAllSettings();
 
-    void toneSectionProcessor (juce::AudioBuffer<float>& buffer);
-    void compressionSectionProcessor (juce::AudioBuffer<float>& buffer);
-    void characterSectionProcessor (juce::AudioBuffer<float>& buffer);
-    void spaceSectionProcessor (juce::AudioBuffer<float>& buffer);
-    void processDeEsser (juce::AudioBuffer<float>& buffer);
-    void processSaturation (juce::AudioBuffer<float>& buffer);
-    void processStereoWidth (juce::AudioBuffer<float>& buffer);
+    void toneSectionProcessor (juce::AudioBuffer<float>& buffer) { tone.process (buffer); }
+    void compressionSectionProcessor (juce::AudioBuffer<float>& buffer) { compression.process (buffer); }
+    void characterSectionProcessor (juce::AudioBuffer<float>& buffer) { character.process (buffer); }
+    void spaceSectionProcessor (juce::AudioBuffer<float>& buffer) { space.process (buffer); }
 
     void resetAllProcessingDSP();
-    void resetToneDSP();
-    void resetCompressionDSP();
-    void resetCharacterDSP();
+    void resetToneDSP() { tone.reset(); }
+    void resetCompressionDSP() { compression.reset(); }
+    void resetCharacterDSP() { character.reset(); }
     void resetSpaceDSP();
 
     void updateMeters (const juce::AudioBuffer<float>& buffer, std::atomic<float>& left, std::atomic<float>& right);
     bool clearIfNotFinite (juce::AudioBuffer<float>& buffer);
 
-    float readFloat (const std::atomic<float>* p) const noexcept { return p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f; }
-    bool readSwitch (const std::atomic<float>* p) const noexcept { return p != nullptr && p->load (std::memory_order_relaxed) >= 0.5f; }
-    float makeupTarget() const noexcept;
-    float widthTarget() const noexcept;
-
     //==============================================================================
-    // Cached raw-value pointers, in host order.
-    std::atomic<float>* mainBypassParam = nullptr;
-    std::atomic<float>* inputGainParam = nullptr;
-    std::atomic<float>* outputGainParam = nullptr;
-    std::atomic<float>* toneBypassParam = nullptr;
-    std::atomic<float>* hpfFreqParam = nullptr;
-    std::atomic<float>* lpfFreqParam = nullptr;
-    std::atomic<float>* lowGainParam = nullptr;
-    std::atomic<float>* midGainParam = nullptr;
-    std::atomic<float>* highGainParam = nullptr;
-    std::atomic<float>* airGainParam = nullptr;
-    std::atomic<float>* compBypassParam = nullptr;
-    std::atomic<float>* compThreshParam = nullptr;
-    std::atomic<float>* compRatioParam = nullptr;
-    std::atomic<float>* compAttackParam = nullptr;
-    std::atomic<float>* compReleaseParam = nullptr;
-    std::atomic<float>* compMakeupParam = nullptr;
-    std::atomic<float>* characterBypassParam = nullptr;
-    std::atomic<float>* deEssFreqParam = nullptr;
-    std::atomic<float>* deEssAmountParam = nullptr;
-    std::atomic<float>* satDriveParam = nullptr;
-    std::atomic<float>* satMixParam = nullptr;
-    std::atomic<float>* spaceBypassParam = nullptr;
-    std::atomic<float>* widthParam = nullptr;
-    std::atomic<float>* reverbSizeParam = nullptr;
-    std::atomic<float>* reverbDampingParam = nullptr;
-    std::atomic<float>* reverbMixParam = nullptr;
+    const ParameterValues params { apvts };
 
     double currentSampleRate = 44100.0;
 
     juce::dsp::Gain<float> inputGainStage, outputGainStage;
 
-    using FilterPair = std::array<juce::dsp::IIR::Filter<float>, 2>;
-    FilterPair hpfFilters, lpfFilters, lowShelfFilters, midPeakFilters,
-               highShelfFilters, airShelfFilters, deEssDetectorFilters;
-
-    // The filters above hold the coefficients; the running state of each
-    // (transposed direct form II, two values per channel) is kept here so that
-    // the audio loops can run both channels of a stage side by side.
-    struct BiquadState
-    {
-        float s1 = 0.0f, s2 = 0.0f;
-    };
-    std::array<std::array<BiquadState, 2>, 6> toneStates {};   // [stage][channel], hpf .. air
-    std::array<BiquadState, 2> deEssDetectorStates {};          // [channel]
-
-    std::array<juce::dsp::Compressor<float>, 2> compressors;
-
-    juce::dsp::Reverb reverb;
-    juce::Reverb::Parameters reverbParams;
-
-    float deEssEnvelope = 0.0f;
-    float deEssAttackCoeff = 0.0f;
-    float deEssReleaseCoeff = 0.0f;
-
-    float lastHpfFreq = -1.0f, lastLpfFreq = -1.0f;
-    float lastLowGain = -1000.0f, lastMidGain = -1000.0f, lastHighGain = -1000.0f, lastAirGain = -1000.0f;
-    float lastDeEssFreq = -1.0f;
-    float lastCompThresh = 999.0f, lastCompRatio = 999.0f, lastCompAttack = 999.0f, lastCompRelease = 999.0f;
-    float lastReverbSize = -1.0f, lastReverbDamping = -1.0f, lastReverbMix = -1.0f;
-
-    std::vector<float> widthDelayLine;
-    int widthDelayWritePos = 0;
-    int widthDelayLength = 0;
-    juce::LinearSmoothedValue<float> widthSmoothed;
-    float midEnergy = 0.0f, sideEnergy = 0.0f, widthEnergyCoeff = 0.0f;
+    ToneSection tone;
+    CompressionSection compression;
+    CharacterSection character;
+    SpaceSection space;
 
     juce::AudioBuffer<float> sectionScratchBuffer, dryBuffer;
     int preparedBlockSize = 0;
     int preparedNumChannels = 0;
-    int crossfadeSteps = 0, gainRampSteps = 0, widthRampSteps = 0;
+    int crossfadeSteps = 0, gainRampSteps = 0;
 
-    juce::LinearSmoothedValue<float> mainMix, toneMix, compMix, characterMix, spaceMix, makeupGain;
-    bool mainResetDone = false, toneResetDone = false, compResetDone = false,
-         characterResetDone = false, spaceResetDone = false;
+    CrossfadeSwitch mainMix;
+    juce::LinearSmoothedValue<float> makeupGain;
 
     //==============================================================================
-    juce::String currentPresetName { "Presets" };
-    bool currentPresetIsUser = false;
-    std::atomic<bool> currentPresetModified { false };
-    juce::CriticalSection presetInfoLock;
-
-    juce::UndoManager undoManager;
-    bool undoTransactionOpen = false;
-    juce::ValueTree pendingUndoState;
-    std::atomic<bool> isUndoRedoInProgress { false };
+    UndoHistory undoHistory;
+    PresetOperations presets { apvts, fullState, undoHistory, presetManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelAudioProcessor)
 };

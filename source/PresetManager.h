@@ -2,14 +2,15 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "editor/AppInfo.h"
+#include "ProductIdentity.h"
 
 // Maps user preset names to XML files in the per-user Presets folder. Keeps no
 // list: every call looks at the folder anew, so files added by hand show up.
 class PresetManager
 {
 public:
-    AppInfo appInfo;
+    // Only the identity is used here: the folder of the presets.
+    ProductIdentity appInfo;
 
     juce::File getBaseDirectory() const;
     juce::File getPresetDirectory() const { return getBaseDirectory().getChildFile ("Presets"); }

@@ -39,7 +39,7 @@ TEST_F (UserPresets, FolderIsPerUserAndPerVersion)
     EXPECT_EQ (dir, expected.getChildFile ("Presets"));
 
     // Copies of the record are independent.
-    AppInfo copy = p.presetManager.appInfo;
+    auto copy = p.presetManager.appInfo;
     copy.productName = "Other";
     EXPECT_EQ (p.presetManager.getBaseDirectory(), expected);
 }

@@ -1,6 +1,6 @@
 #include "FullStateUndoAction.h"
 
-#include "PluginProcessor.h"
+#include "../PluginProcessor.h"
 
 FullStateUndoAction::FullStateUndoAction (OndrelAudioProcessor& p, const juce::ValueTree& before, const juce::ValueTree& after)
     : processor (p), beforeState (before.createCopy()), afterState (after.createCopy())

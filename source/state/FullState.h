@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+// The whole state of one instance as one tree: every parameter, the current
+// preset record and the editor's saved window size. It is the host chunk, the
+// undo snapshot and the user preset file alike.
+class FullState
+{
+public:
+    // recomputeSettings runs with the audio callback lock held, right after
+    // new values are in place, so that no block runs on stale settings.
+    FullState (juce::AudioProcessor&, juce::AudioProcessorValueTreeState&, std::function<void()> recomputeSettings);
+
+    // A deep copy: changing it changes nothing here.
+    juce::ValueTree create() const;
+
+    // Applies a tree. No audio block runs on a half-applied state: the values
+    // change together under the audio callback lock. Everything else (the
+    // filled-in copy, the host and editor notifications) happens outside it,
+    // so that a host which serialises its own calls cannot deadlock on it.
+    void restore (const juce::ValueTree&, bool restorePresetInfo);
+
+    void setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified);
+    juce::String getCurrentPresetName() const;
+    bool isCurrentPresetUser() const;
+    // The name with " *" when modified.
+    juce::String getCurrentPresetDisplayName() const;
+
+    // A parameter moved: the preset is modified, unless a state is being
+    // applied or it was the main switch.
+    void parameterChanged (const juce::String& parameterID);
+
+    // The framework's XML-in-binary chunk.
+    void writeChunk (juce::MemoryBlock&) const;
+    // The tree in a chunk, or an invalid tree for anything damaged.
+    static juce::ValueTree readChunk (const void* data, int sizeInBytes);
+
+    std::atomic<float> savedWindowWidth { 1200.0f };
+    std::atomic<float> savedWindowHeight { 600.0f };
+    std::atomic<bool> savedWindowSizeSet { false };
+    std::atomic<bool> currentPresetModified { false };
+    std::atomic<bool> isApplyingState { false };
+
+private:
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& apvts;
+    std::function<void()> recomputeSettings;
+
+    juce::String currentPresetName { "Presets" };
+    bool currentPresetIsUser = false;
+    juce::CriticalSection presetInfoLock;
+
+    JUCE_DECLARE_NON_COPYABLE (FullState)
+};
