@@ -263,3 +263,49 @@ TEST (State, RestoreIsAtomicForTheAudioThread)
     EXPECT_EQ (torn.load(), 0);
     EXPECT_GT (blocks.load(), 0);
 }
+
+TEST (State, ListenersHearARestoreOutsideTheAudioLock)
+{
+    // A plug-in wrapper tells the host of every value a restore changes, and a
+    // host that serialises its own calls may wait for its audio thread inside
+    // that call: the audio lock must be free by then. The values themselves
+    // change under the lock (see the test above), the telling comes after.
+    OndrelAudioProcessor p;
+    p.applyFactoryPreset ("Dark");
+    const auto dark = p.createFullState();
+    p.applyFactoryPreset ("Airy");
+
+    struct Probe : juce::AudioProcessorListener
+    {
+        explicit Probe (juce::AudioProcessor& proc) : processor (proc) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            ++calls;
+            bool lockFree = false;
+            std::thread other ([&]
+            {
+                if (processor.getCallbackLock().tryEnter())
+                {
+                    lockFree = true;
+                    processor.getCallbackLock().exit();
+                }
+            });
+            other.join();
+            if (! lockFree)
+                ++underLock;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        juce::AudioProcessor& processor;
+        int calls = 0, underLock = 0;
+    } probe (p);
+
+    p.addListener (&probe);
+    p.restoreFullState (dark, true);
+    p.removeListener (&probe);
+
+    EXPECT_GT (probe.calls, 10); // Airy and Dark differ in most controls
+    EXPECT_EQ (probe.underLock, 0);
+    EXPECT_TRUE (p.createFullState().isEquivalentTo (dark));
+}

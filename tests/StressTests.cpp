@@ -204,3 +204,46 @@ TEST (Stress, StateTrafficFromThreeThreads)
     EXPECT_GT (progress.load(), 600);
     EXPECT_LT (seconds, 60.0);
 }
+
+TEST (Stress, UndoGesturesWhileAHostRestoresItsChunk)
+{
+    // A host may restore its chunk on any thread, and a restore clears the
+    // undo history, while the editor opens and files steps and its timer asks
+    // whether undo and redo are possible. Run under ThreadSanitizer, this
+    // shows any access to the history that is not guarded.
+    OndrelAudioProcessor p;
+    juce::MemoryBlock chunk;
+    p.applyFactoryPreset ("Warm");
+    p.getStateInformation (chunk);
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 300 && ! stop; ++i)
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    });
+
+    int steps = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        p.beginUndoTransaction ("Adjust hpf");
+        setReal (p, ParamIDs::hpfFreq, 60.0f + (float) (i % 100));
+        p.commitUndoTransactionIfNeeded();
+        steps += p.canUndo() ? 1 : 0;
+        (void) p.canRedo();
+        if (i % 7 == 0)
+            p.performUndo();
+    }
+    stop = true;
+    host.join();
+
+    // The last gesture is filed unless a restore cleared it in between; either
+    // way the history is usable afterwards.
+    p.beginUndoTransaction ("Adjust hpf");
+    setReal (p, ParamIDs::hpfFreq, 333.0f);
+    p.commitUndoTransactionIfNeeded();
+    ASSERT_TRUE (p.canUndo());
+    p.performUndo();
+    EXPECT_NE (real (p, ParamIDs::hpfFreq), 333.0f);
+    EXPECT_GT (steps, 0);
+}
