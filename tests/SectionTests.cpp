@@ -71,8 +71,12 @@ TEST (Sections, ToneRedesignsABandOnlyWhenItMovedMoreThanTheThreshold)
     EXPECT_NE (responseAfter ({ 80.0f, 80.002f }), at80);
     EXPECT_EQ (responseAfter ({ 80.002f }), responseAfter ({ 80.0f, 80.002f }));
 
-    // A second-order Butterworth high-pass at 80 Hz: the first sample of its
-    // impulse response is b0 = 1 / (1 + sqrt2 K + K^2) with K = tan(pi 80 / 48000).
-    const double K = std::tan (juce::MathConstants<double>::pi * 80.0 / 48000.0);
-    EXPECT_NEAR (at80[0], 1.0 / (1.0 + std::sqrt (2.0) * K + K * K), 1e-6);
+    // The first sample of the cascade's impulse response is the product of
+    // the stages' b0: the flat bands give 1, the bilinear Butterworth
+    // high-pass 1 / (1 + sqrt2 K + K^2) with K = tan(pi 80 / fs), the
+    // low-pass 1 / (1 + sqrt2 D + D^2) with D = 1 / tan(pi 20000 / fs).
+    const double pi = juce::MathConstants<double>::pi;
+    const double K = std::tan (pi * 80.0 / 48000.0), D = 1.0 / std::tan (pi * 20000.0 / 48000.0);
+    const double b0 = 1.0 / (1.0 + std::sqrt (2.0) * K + K * K) / (1.0 + std::sqrt (2.0) * D + D * D);
+    EXPECT_NEAR (at80[0], b0, 1e-6);
 }
