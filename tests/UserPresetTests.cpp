@@ -63,7 +63,8 @@ TEST_F (UserPresets, FileNameRule)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto f = p.presetManager.getPresetFile (c.name);
+        // As a dialog hands it over: text, not bytes.
+        const auto f = p.presetManager.getPresetFile (juce::String::fromUTF8 (c.name));
         EXPECT_EQ (f.getFileName(), c.file);
         EXPECT_EQ (f.getParentDirectory(), dir);
     }
