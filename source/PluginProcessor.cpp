@@ -35,6 +35,9 @@ OndrelAudioProcessor::OndrelAudioProcessor()
                    [this] (const juce::ValueTree& before, const juce::ValueTree& after)
                    { return new FullStateUndoAction (*this, before, after); })
 {
+    // Until the host says otherwise, its bypass is off.
+    hostBypassMix.prepare (0, false);
+
     for (const auto& p : ParameterTable::all)
         apvts.addParameterListener (p.id, this);
 }
@@ -154,6 +157,7 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     crossfadeSteps = (int) std::floor (0.015 * sampleRate);
     mainMix.prepare (crossfadeSteps, ParameterValues::isOn (params.mainBypassParam));
+    hostBypassMix.prepare (crossfadeSteps, hostBypassed);
     tone.toneMix.prepare (crossfadeSteps, ParameterValues::isOn (params.toneBypassParam));
     compression.compMix.prepare (crossfadeSteps, ParameterValues::isOn (params.compBypassParam));
     character.characterMix.prepare (crossfadeSteps, ParameterValues::isOn (params.characterBypassParam));
@@ -165,10 +169,21 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     preparedNumChannels = juce::jmax (getTotalNumOutputChannels(), 1);
     sectionScratchBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     dryBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
+    hostBypassScratch.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
 }
 
 //==============================================================================
 void OndrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBlock (buffer, false);
+}
+
+void OndrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBlock (buffer, true);
+}
+
+void OndrelAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, bool bypassedByHost)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -181,20 +196,37 @@ void OndrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (numSamples == 0)
         return;
 
+    hostBypassed = bypassedByHost;
+
+    // The chain runs as long as the host's switch is on or fading; fully
+    // bypassed, the signal passes untouched and the chain is reset once, so
+    // that it comes back clean.
+    auto runChain = [this] (juce::AudioBuffer<float>& b)
+    {
+        if (b.getNumChannels() > preparedNumChannels || b.getNumSamples() > preparedBlockSize)
+            return; // nothing was prepared for such a block: it passes as it came
+        processChunk (b);
+    };
+    auto resetChain = [this]
+    {
+        resetAllProcessingDSP();
+        for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
+            m->store (0.0f);
+    };
+
     // A host block longer than the prepared size is processed in consecutive
     // chunks rather than passed through: the effect must never drop out.
-    if (preparedBlockSize > 0 && numSamples > preparedBlockSize && numChannels <= preparedNumChannels)
+    const int chunkSize = preparedBlockSize > 0 && numChannels <= preparedNumChannels ? preparedBlockSize : numSamples;
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        for (int start = 0; start < numSamples; start += preparedBlockSize)
-        {
-            const int len = juce::jmin (preparedBlockSize, numSamples - start);
-            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start, len);
-            processChunk (chunk);
-        }
-        return;
-    }
+        const int len = juce::jmin (chunkSize, numSamples - start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start, len);
 
-    processChunk (buffer);
+        if (! bypassedByHost && hostBypassMix.isSettledOn())
+            processChunk (chunk); // the usual case, exactly as without the host's switch
+        else if (chunk.getNumChannels() <= preparedNumChannels && len <= preparedBlockSize)
+            hostBypassMix.run (chunk, hostBypassScratch, bypassedByHost, runChain, resetChain);
+    }
 }
 
 void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)

@@ -42,6 +42,10 @@ public:
 
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    // The host's own bypass (the wrapper's bypass parameter, not mainBypass):
+    // a 15 ms crossfade to the dry signal with the chain still running.
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
 
     double getTailLengthSeconds() const override { return 1.5; }
     bool acceptsMidi() const override { return false; }
@@ -124,6 +128,7 @@ public:
     int getWidthRampSteps() const noexcept { return space.getWidthRampSteps(); }
 
 private:
+    void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     void processChunk (juce::AudioBuffer<float>& buffer);
     void stepHistory (bool redo);
 
@@ -167,12 +172,15 @@ private:
     CharacterSection character;
     SpaceSection space;
 
-    juce::AudioBuffer<float> sectionScratchBuffer, dryBuffer;
+    juce::AudioBuffer<float> sectionScratchBuffer, dryBuffer, hostBypassScratch;
     int preparedBlockSize = 0;
     int preparedNumChannels = 0;
     int crossfadeSteps = 0, gainRampSteps = 0;
 
     CrossfadeSwitch mainMix;
+    // The host's bypass around everything; where it stood survives a prepare.
+    CrossfadeSwitch hostBypassMix;
+    bool hostBypassed = false;
     juce::LinearSmoothedValue<float> makeupGain;
 
     //==============================================================================

@@ -83,8 +83,9 @@ TEST (Allocation, CounterSeesAllocations)
     EXPECT_GE (counter.count(), 2);
 }
 
-// Every stage active, then bypass switches, parameter moves across every
-// redesign, host blocks larger than prepared: not one allocation.
+// Every stage active, then bypass switches (the host's among them),
+// parameter moves across every redesign, host blocks larger than prepared:
+// not one allocation.
 TEST (Allocation, ProcessBlockNeverAllocates)
 {
 #if ! ONDREL_COUNT_ALLOCATIONS
@@ -114,8 +115,14 @@ TEST (Allocation, ProcessBlockNeverAllocates)
         const int n = round == 20 ? 20000 : 256; // one host block beyond the prepared size
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, 0, n);
 
+        // The host's own bypass goes on and off as well, crossing the large block.
+        const bool hostBypassed = (round / 3) % 3 == 1;
+
         test::AllocationCounter counter;
-        h.proc->processBlock (block, midi);
+        if (hostBypassed)
+            h.proc->processBlockBypassed (block, midi);
+        else
+            h.proc->processBlock (block, midi);
         total += counter.count();
     }
 

@@ -283,11 +283,13 @@ TEST (Chain, NoClicksWhenAnySwitchMoves)
     // A steady tone through every stage; each switch is flipped off and on.
     // The largest sample-to-sample step while a crossfade runs must stay
     // close to the largest step of the steady signal on either side of it.
+    // The last case is the host's own bypass (the wrapper's, which calls
+    // processBlockBypassed instead of processBlock).
     const char* switches[] = { ParamIDs::mainBypass, ParamIDs::toneBypass, ParamIDs::compBypass,
-                               ParamIDs::characterBypass, ParamIDs::spaceBypass };
+                               ParamIDs::characterBypass, ParamIDs::spaceBypass, nullptr };
     for (auto* id : switches)
     {
-        SCOPED_TRACE (id);
+        SCOPED_TRACE (id != nullptr ? id : "host bypass");
         Harness h (48000.0, 256);
         // Widening is left at 100 here: after a reset its 7 and 13 ms taps
         // restart from silence, and on a pure tone their arrival is a step of
@@ -300,10 +302,13 @@ TEST (Chain, NoClicksWhenAnySwitchMoves)
         int worst = -1;
         for (int start = 0, block = 0; start < in.getNumSamples(); start += 256, ++block)
         {
-            if (block == 240 || block == 400)
+            if (id != nullptr && (block == 240 || block == 400))
                 h.set (id, block == 240 ? 1.0f : 0.0f);
             juce::AudioBuffer<float> view (in.getArrayOfWritePointers(), 2, start, 256);
-            h.proc->processBlock (view, midi);
+            if (id == nullptr && block >= 240 && block < 400)
+                h.proc->processBlockBypassed (view, midi);
+            else
+                h.proc->processBlock (view, midi);
             for (int i = 0; i < 256; ++i)
             {
                 const float x = view.getSample (0, i);
@@ -324,4 +329,30 @@ TEST (Chain, NoClicksWhenAnySwitchMoves)
         EXPECT_GT (steadyOn, 0.0f);
         EXPECT_LT (switchStep, 1.5f * std::max (steadyOn, steadyOff)) << "at sample " << worst;
     }
+}
+
+TEST (Chain, HostBypassFadesToTheUntouchedInputAndBack)
+{
+    // Fully bypassed by the host (after the 15 ms fade, 720 samples at 48 kHz)
+    // the output is the input, sample for sample; back on, it is processed
+    // again, as a fresh instance would process it once its fade is over.
+    Harness h (48000.0, 240);
+    h.everyStage (100.0f);
+    auto in = sine (2, 240 * 40, 330.0, 48000.0, 0.4f);
+    auto out = in;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, block * 240, 240);
+        if (block >= 10 && block < 25)
+            h.proc->processBlockBypassed (view, midi);
+        else
+            h.proc->processBlock (view, midi);
+    }
+
+    EXPECT_GT (maxAbsDiff (in, out, 0, 240 * 5, 240 * 5), 0.01f);          // processed before
+    EXPECT_GT (maxAbsDiff (in, out, 0, 240 * 10, 100), 0.0f);                // still fading
+    EXPECT_EQ (maxAbsDiff (in, out, 0, 240 * 10 + 720, 240 * 15 - 720), 0.0f); // then untouched
+    EXPECT_EQ (maxAbsDiff (in, out, 1, 240 * 10 + 720, 240 * 15 - 720), 0.0f);
+    EXPECT_GT (maxAbsDiff (in, out, 0, 240 * 30, 240 * 5), 0.01f);          // processed again
 }
