@@ -1,11 +1,7 @@
+// The dark alert-window style: colours, button faces, fonts and the box.
 #include "DialogLookAndFeel.h"
 
-#include <cmath>
-
-namespace
-{
-int roundHalfAwayFromZero (float v) { return (int) std::lround (v); }
-} // namespace
+#include "../gui/Rounding.h"
 
 DialogLookAndFeel::DialogLookAndFeel()
 {

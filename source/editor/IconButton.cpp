@@ -1,11 +1,12 @@
+// The menu bar's buttons: text faces, drawable icons and the drawn undo, redo and gear glyphs.
 #include "IconButton.h"
+
+#include "../gui/Rounding.h"
 
 #include <cmath>
 
 namespace
 {
-int roundHalfAwayFromZero (float v) { return (int) std::lround (v); }
-
 const juce::Colour kTextFace { 0xff181e24 };
 const juce::Colour kTextOutline { 0xff384452 };
 const juce::Colour kGlyph { 0xffdce6f0 };

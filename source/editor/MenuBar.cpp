@@ -1,6 +1,8 @@
+// The strip across the top of the editor: its buttons, layout, timer and menus.
 #include "MenuBar.h"
 
 #include "../PresettableProcessor.h"
+#include "../gui/Rounding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,8 +10,6 @@
 
 namespace
 {
-int roundHalfAwayFromZero (float v) { return (int) std::lround (v); }
-
 // The settings gear, drawn on a 24 x 24 view box.
 const char* const kGearSvg =
     "\n<svg focusable=\"false\" fill=\"#D1D1D1\" aria-hidden=\"true\" viewBox=\"0 0 24 24\">"

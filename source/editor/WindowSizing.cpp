@@ -1,15 +1,12 @@
+// The editor window's size arithmetic, worked out without a display.
 #include "WindowSizing.h"
+
+#include "../gui/Rounding.h"
 
 #include <cmath>
 
 namespace WindowSizing
 {
-namespace
-{
-// "round" in the sizing rules: to nearest, halves away from zero.
-int roundHalf (double v) { return (int) std::lround (v); }
-} // namespace
-
 juce::Rectangle<int> availableArea (const juce::Displays& displays, juce::Rectangle<int> screenBounds)
 {
     if (const auto* d = displays.getDisplayForRect (screenBounds))
@@ -26,11 +23,11 @@ Limits limitsFor (int aw, int ah, const AppInfo& info)
     juce::ignoreUnused (ah);
 
     Limits l;
-    l.maxWidth = juce::jmax (1, juce::jmin (aw, roundHalf (info.maxWidth)));
-    l.minWidth = juce::jmax (1, juce::jmin (l.maxWidth, roundHalf (info.minWidth)));
+    l.maxWidth = juce::jmax (1, juce::jmin (aw, roundHalfAwayFromZero (info.maxWidth)));
+    l.minWidth = juce::jmax (1, juce::jmin (l.maxWidth, roundHalfAwayFromZero (info.minWidth)));
     l.aspect = juce::jmax ((double) info.aspectRatio, 0.1);
-    l.minHeight = juce::jmax (1, roundHalf (l.minWidth / l.aspect));
-    l.maxHeight = juce::jmax (l.minHeight, roundHalf (l.maxWidth / l.aspect));
+    l.minHeight = juce::jmax (1, roundHalfAwayFromZero (l.minWidth / l.aspect));
+    l.maxHeight = juce::jmax (l.minHeight, roundHalfAwayFromZero (l.maxWidth / l.aspect));
     return l;
 }
 
@@ -57,11 +54,11 @@ Size defaultSize (int aw, int ah, MenuBar::GuiScalePreset preset, const AppInfo&
 
     auto w = juce::jmin (target, limits.maxWidth);
     w = juce::jmax (w, limits.minWidth);
-    const auto h = juce::jmax (1, roundHalf (w / aspect));
+    const auto h = juce::jmax (1, roundHalfAwayFromZero (w / aspect));
 
     const auto factor = scaleFactor (preset);
-    const auto sw = juce::jmax (1, roundHalf (w * factor));
-    const auto sh = juce::jmax (1, roundHalf (h * factor));
+    const auto sw = juce::jmax (1, roundHalfAwayFromZero (w * factor));
+    const auto sh = juce::jmax (1, roundHalfAwayFromZero (h * factor));
 
     // Scaled sizes are not limited to maxWidth again: at 125 % and 150 % the
     // window may be wider whenever it fits the display.
@@ -69,16 +66,16 @@ Size defaultSize (int aw, int ah, MenuBar::GuiScalePreset preset, const AppInfo&
         return { sw, sh };
 
     const auto fit = juce::jmin ((double) ah / sh, (double) aw / sw, 1.0);
-    auto fw = juce::jmax (1, roundHalf (sw * fit));
+    auto fw = juce::jmax (1, roundHalfAwayFromZero (sw * fit));
     fw = juce::jmin (fw, limits.maxWidth);
     fw = juce::jmax (fw, limits.minWidth);
-    const auto fh = juce::jmax (1, roundHalf (fw / aspect));
+    const auto fh = juce::jmax (1, roundHalfAwayFromZero (fw / aspect));
 
     if (fh <= ah)
         return { fw, fh };
 
     // The usable height can be 0 (no display at all); the window never is.
-    return { juce::jmax (1, juce::jmin (limits.maxWidth, roundHalf (aspect * ah))), juce::jmax (1, ah) };
+    return { juce::jmax (1, juce::jmin (limits.maxWidth, roundHalfAwayFromZero (aspect * ah))), juce::jmax (1, ah) };
 }
 
 std::optional<Size> restoredSize (float savedWidth, float savedHeight, const Limits& limits)
@@ -101,13 +98,13 @@ std::optional<Size> restoredSize (float savedWidth, float savedHeight, const Lim
 
 int menuBarHeight (int editorHeight, const AppInfo& info)
 {
-    return (int) std::lround ((float) editorHeight * info.menuBarHeightFraction);
+    return roundHalfAwayFromZero ((float) editorHeight * info.menuBarHeightFraction);
 }
 
 bool isTooSmallToSave (int width, int height, const AppInfo& info)
 {
     const auto aspect = juce::jmax ((double) info.aspectRatio, 0.1);
     const auto mw = juce::roundToInt (info.minWidth);
-    return width < mw || height < juce::jmax (1, roundHalf (mw / aspect));
+    return width < mw || height < juce::jmax (1, roundHalfAwayFromZero (mw / aspect));
 }
 } // namespace WindowSizing

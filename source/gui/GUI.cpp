@@ -1,7 +1,9 @@
+// The channel-strip panel: its controls, their bindings, visual states and layout.
 #include "GUI.h"
 
 #include "parameters/ParameterIDs.h"
 #include "../PluginProcessor.h"
+#include "Rounding.h"
 #include "ValueLabels.h"
 
 #include <cmath>
@@ -58,9 +60,6 @@ const ButtonInfo kButtons[OndrelGUI::numSections] = {
 const char* const kCardTitles[OndrelGUI::numCards] = { "Input", "Tone", "Compression", "Character",
                                                        "Space", "Output", "Levels" };
 
-// Layout values round to nearest with halves away from zero.
-int roundHalf (float v) { return (int) std::round (v); }
-
 // The rectangle shrunk by d on every side, never to a negative size.
 juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)
 {
@@ -97,13 +96,13 @@ juce::Rectangle<float> rowAreaOf (juce::Rectangle<int> card)
 void placeToneCell (float x, float cellWidth, float rowTop, float rowHeight,
                     juce::Slider& dial, juce::Label& name, juce::Label& value)
 {
-    name.setBounds (roundHalf (x), (int) std::round ((double) rowTop - 0.1 * (double) rowHeight),
-                    roundHalf (cellWidth), roundHalf (0.2f * rowHeight));
-    dial.setBounds (roundHalf (x), roundHalf (rowTop + 0.1f * rowHeight), roundHalf (cellWidth), roundHalf (0.8f * rowHeight));
+    name.setBounds (roundHalfAwayFromZero (x), roundHalfAwayFromZero ((double) rowTop - 0.1 * (double) rowHeight),
+                    roundHalfAwayFromZero (cellWidth), roundHalfAwayFromZero (0.2f * rowHeight));
+    dial.setBounds (roundHalfAwayFromZero (x), roundHalfAwayFromZero (rowTop + 0.1f * rowHeight), roundHalfAwayFromZero (cellWidth), roundHalfAwayFromZero (0.8f * rowHeight));
 
     const auto vw = 1.25f * cellWidth;
-    value.setBounds (roundHalf (x + 0.5f * cellWidth - 0.5f * vw), roundHalf (rowTop + 0.78f * rowHeight),
-                     roundHalf (vw), roundHalf (0.3f * rowHeight));
+    value.setBounds (roundHalfAwayFromZero (x + 0.5f * cellWidth - 0.5f * vw), roundHalfAwayFromZero (rowTop + 0.78f * rowHeight),
+                     roundHalfAwayFromZero (vw), roundHalfAwayFromZero (0.3f * rowHeight));
 }
 } // namespace
 
@@ -354,8 +353,8 @@ void OndrelGUI::resized()
     gTickLengthMajor = 0.0075f * m;
     gTickLengthMinor = 0.0045f * m;
 
-    headerArea = juce::Rectangle<int> (roundHalf (0.025f * W), roundHalf (0.026f * H),
-                                       roundHalf (0.95000005f * W), roundHalf (0.09f * H)).toFloat();
+    headerArea = juce::Rectangle<int> (roundHalfAwayFromZero (0.025f * W), roundHalfAwayFromZero (0.026f * H),
+                                       roundHalfAwayFromZero (0.95000005f * W), roundHalfAwayFromZero (0.09f * H)).toFloat();
 
     struct CardFractions
     {
@@ -370,11 +369,11 @@ void OndrelGUI::resized()
     };
 
     for (size_t i = 0; i < cards.size(); ++i)
-        cards[i].bounds = { roundHalf (fractions[i].x * W), roundHalf (fractions[i].y * H),
-                            roundHalf (fractions[i].w * W), roundHalf (fractions[i].h * H) };
+        cards[i].bounds = { roundHalfAwayFromZero (fractions[i].x * W), roundHalfAwayFromZero (fractions[i].y * H),
+                            roundHalfAwayFromZero (fractions[i].w * W), roundHalfAwayFromZero (fractions[i].h * H) };
 
     {
-        const auto s = roundHalf (0.043f * H), gap = roundHalf (0.016f * H), d = roundHalf (0.006f * H);
+        const auto s = roundHalfAwayFromZero (0.043f * H), gap = roundHalfAwayFromZero (0.016f * H), d = roundHalfAwayFromZero (0.006f * H);
         const std::pair<SectionPowerButton*, int> onCards[] = {
             { &tonePowerButton, toneCard }, { &compPowerButton, compCard },
             { &characterPowerButton, characterCard }, { &spacePowerButton, spaceCard } };
@@ -388,9 +387,9 @@ void OndrelGUI::resized()
 
     const auto R = headerArea;
     {
-        const auto s = roundHalf (0.68f * R.getHeight());
-        mainPowerButton.setBounds (roundHalf (R.getX() + R.getWidth()) - (roundHalf (0.018f * R.getWidth()) + s),
-                                   roundHalf (R.getY() + 0.5f * R.getHeight() - 0.5f * (float) s), s, s);
+        const auto s = roundHalfAwayFromZero (0.68f * R.getHeight());
+        mainPowerButton.setBounds (roundHalfAwayFromZero (R.getX() + R.getWidth()) - (roundHalfAwayFromZero (0.018f * R.getWidth()) + s),
+                                   roundHalfAwayFromZero (R.getY() + 0.5f * R.getHeight() - 0.5f * (float) s), s, s);
     }
 
     {
@@ -403,11 +402,11 @@ void OndrelGUI::resized()
 
     {
         const auto& L = cards[levelsCard].bounds;
-        const auto x = L.getX() + roundHalf (0.012f * W);
-        const auto width = L.getWidth() - roundHalf (0.024f * W);
-        const auto y0 = L.getY() + roundHalf (0.07f * H);
-        const auto av = L.getHeight() - roundHalf (0.09f * H);
-        const auto q = roundHalf (0.03f * H);
+        const auto x = L.getX() + roundHalfAwayFromZero (0.012f * W);
+        const auto width = L.getWidth() - roundHalfAwayFromZero (0.024f * W);
+        const auto y0 = L.getY() + roundHalfAwayFromZero (0.07f * H);
+        const auto av = L.getHeight() - roundHalfAwayFromZero (0.09f * H);
+        const auto q = roundHalfAwayFromZero (0.03f * H);
         const auto e = (av - q) / 2;
         const auto hi = juce::jmin (av, e);
         inputMeter.setBounds (x, y0, width, hi);
@@ -500,9 +499,9 @@ void OndrelGUI::layoutUniformKnobRowWithValues (juce::Rectangle<float> area,
 
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto c = w / (float) sliders.size();
-    const auto kw = roundHalf (c);
+    const auto kw = roundHalfAwayFromZero (c);
     const auto kv = (float) ((double) kw * 0.8);
-    const auto vw = roundHalf (kv);
+    const auto vw = roundHalfAwayFromZero (kv);
 
     auto slider = sliders.begin();
     auto name = names.begin();
@@ -511,9 +510,9 @@ void OndrelGUI::layoutUniformKnobRowWithValues (juce::Rectangle<float> area,
     for (int i = 0; slider != sliders.end(); ++i, ++slider, ++name, ++value)
     {
         const auto xi = x + (float) i * c;
-        (*name)->setBounds (roundHalf (xi), roundHalf (y), kw, roundHalf (0.1f * h));
-        (*slider)->setBounds (roundHalf (xi), roundHalf (y + 0.055f * h), kw, roundHalf (0.66f * h));
-        (*value)->setBounds (roundHalf (xi + 0.5f * c - 0.5f * kv), roundHalf (y + 0.67f * h), vw, roundHalf (0.12f * h));
+        (*name)->setBounds (roundHalfAwayFromZero (xi), roundHalfAwayFromZero (y), kw, roundHalfAwayFromZero (0.1f * h));
+        (*slider)->setBounds (roundHalfAwayFromZero (xi), roundHalfAwayFromZero (y + 0.055f * h), kw, roundHalfAwayFromZero (0.66f * h));
+        (*value)->setBounds (roundHalfAwayFromZero (xi + 0.5f * c - 0.5f * kv), roundHalfAwayFromZero (y + 0.67f * h), vw, roundHalfAwayFromZero (0.12f * h));
     }
 }
 
@@ -738,12 +737,12 @@ void OndrelGUI::drawSectionCard (juce::Graphics& g, const SectionCard& card)
 
     const bool dimmed = isCardDimmed (card);
     const auto& b = card.bounds;
-    const auto px = roundHalf (0.013f * W);
-    const auto th = juce::jmax (juce::jmin (b.getHeight(), roundHalf (0.048f * H)), 0);
+    const auto px = roundHalfAwayFromZero (0.013f * W);
+    const auto th = juce::jmax (juce::jmin (b.getHeight(), roundHalfAwayFromZero (0.048f * H)), 0);
     const auto tw = juce::jmax (b.getWidth() - 2 * px, 0);
 
     g.setColour (withAlphaByte (kTextMain, dimmed ? 0x57 : 0xff));
-    g.setFont (juce::Font ((float) roundHalf (0.0225f * H), juce::Font::bold));
+    g.setFont (juce::Font ((float) roundHalfAwayFromZero (0.0225f * H), juce::Font::bold));
     g.drawText (card.title, b.getX() + px, b.getY(), tw, th, juce::Justification::centredLeft, true);
 
     g.setColour (withAlphaByte (kCardEdge, dimmed ? 0x3d : 0xa3));
