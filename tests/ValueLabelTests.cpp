@@ -12,6 +12,7 @@
 #include "gui/ValueLabels.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -152,28 +153,31 @@ TEST (ValueReadout, ParameterValuesAsShown)
         EXPECT_EQ (p.shownAfterSetting (c.dial, c.id, c.value), c.shown) << c.id << " = " << c.value;
 }
 
-TEST (ValueReadout, FormatFollowsTheLowerCasedDialName)
+TEST (ValueReadout, FormatFollowsTheReadoutKindNotTheName)
 {
     struct Case
     {
         const char* name;
+        std::optional<Readout> kind; // none: a dial never given a kind
         double value;
         int decimals;
         const char* shown;
     };
 
     const Case cases[] = {
-        { "HPF",    12345.5,  1, "12346 Hz" },
-        { "Freq",   9999.5,   1, "10000 Hz" },
-        { "INPUT",  0.0,      1, "0.0 dB" },   // zero has no sign
-        { "air",    -17.96,   1, "-18.0 dB" },
-        { "Attack", -2.5,     1, "-3 ms" },    // away from zero on both sides
-        { "amount", 20.4,     1, "20 %" },
-        { "Ratio",  3.04,     1, "3.0 : 1" },
-        { "gain",   1.234,    1, "1.2" },      // any other name: no unit
-        { "gain",   1.234,    3, "1.234" },
-        { "gain",   1.234,    0, "1.2" },      // at least one decimal place
-        { "",       -7.0,     1, "-7.0" },
+        { "hpf",    Readout::hertz,        12345.5, 1, "12346 Hz" },
+        { "freq",   Readout::hertz,        9999.5,  1, "10000 Hz" },
+        { "input",  Readout::decibels,     0.0,     1, "0.0 dB" },   // zero has no sign
+        { "air",    Readout::decibels,     -17.96,  1, "-18.0 dB" },
+        { "attack", Readout::milliseconds, -2.5,    1, "-3 ms" },    // away from zero on both sides
+        { "amount", Readout::percent,      20.4,    1, "20 %" },
+        { "ratio",  Readout::ratio,        3.04,    1, "3.0 : 1" },
+        { "mix",    Readout::decibels,     3.0,     1, "+3.0 dB" },  // the name does not decide
+        { "hpf",    std::nullopt,          80.0,    1, "80.0" },
+        { "gain",   std::nullopt,          1.234,   1, "1.2" },      // no kind: no unit
+        { "gain",   std::nullopt,          1.234,   3, "1.234" },
+        { "gain",   std::nullopt,          1.234,   0, "1.2" },      // at least one decimal place
+        { "main",   Readout::onOff,        -7.0,    1, "-7.0" },     // a switch has no unit
     };
 
     for (const auto& c : cases)
@@ -181,6 +185,8 @@ TEST (ValueReadout, FormatFollowsTheLowerCasedDialName)
         juce::Slider s;
         s.setRange (-100000.0, 100000.0, 0.0);
         s.setName (c.name);
+        if (c.kind.has_value())
+            setReadout (s, *c.kind);
         s.setNumDecimalPlacesToDisplay (c.decimals);
         s.setValue (c.value, juce::dontSendNotification);
         EXPECT_EQ (formatSliderValue (s), c.shown) << c.name << " " << c.value;

@@ -1,8 +1,8 @@
 // The channel-strip panel: its controls, their bindings, visual states and layout.
 #include "GUI.h"
 
-#include "parameters/ParameterIDs.h"
 #include "../PluginProcessor.h"
+#include "parameters/ParameterTable.h"
 #include "Rounding.h"
 #include "ValueLabels.h"
 
@@ -10,52 +10,25 @@
 
 namespace
 {
-struct DialInfo
+// The dials by the parameter each one sets, in dial order (OndrelGUI::DialIndex).
+// Their labels, names and read-out kinds come from the parameter table.
+constexpr const char* kDialParameters[OndrelGUI::numDials] = {
+    ParamIDs::inputGain,
+    ParamIDs::hpfFreq, ParamIDs::lowGain, ParamIDs::midGain, ParamIDs::highGain, ParamIDs::airGain, ParamIDs::lpfFreq,
+    ParamIDs::compThresh, ParamIDs::compRatio, ParamIDs::compAttack, ParamIDs::compRelease, ParamIDs::compMakeup,
+    ParamIDs::deEssFreq, ParamIDs::deEssAmount, ParamIDs::satDrive, ParamIDs::satMix,
+    ParamIDs::width, ParamIDs::reverbSize, ParamIDs::reverbDamping, ParamIDs::reverbMix,
+    ParamIDs::outputGain,
+};
+
+// The switch of each power button (OndrelGUI::Section); its label is the
+// section word that names the button's undo step and tooltip.
+const ParameterInfo& switchOf (int button)
 {
-    const char* labelText;
-    const char* name;      // keys the read-out format and names the undo steps
-    const char* parameterID;
-};
-
-// In member order (OndrelGUI::DialIndex).
-const DialInfo kDials[OndrelGUI::numDials] = {
-    { "Input",     "input",     ParamIDs::inputGain },
-    { "HPF",       "hpf",       ParamIDs::hpfFreq },
-    { "Low",       "low",       ParamIDs::lowGain },
-    { "Mid",       "mid",       ParamIDs::midGain },
-    { "High",      "high",      ParamIDs::highGain },
-    { "Air",       "air",       ParamIDs::airGain },
-    { "LPF",       "lpf",       ParamIDs::lpfFreq },
-    { "Threshold", "threshold", ParamIDs::compThresh },
-    { "Ratio",     "ratio",     ParamIDs::compRatio },
-    { "Attack",    "attack",    ParamIDs::compAttack },
-    { "Release",   "release",   ParamIDs::compRelease },
-    { "Makeup",    "makeup",    ParamIDs::compMakeup },
-    { "Freq",      "freq",      ParamIDs::deEssFreq },
-    { "Amount",    "amount",    ParamIDs::deEssAmount },
-    { "Drive",     "drive",     ParamIDs::satDrive },
-    { "Mix",       "mix",       ParamIDs::satMix },
-    { "Width",     "width",     ParamIDs::width },
-    { "Size",      "size",      ParamIDs::reverbSize },
-    { "Damp",      "damp",      ParamIDs::reverbDamping },
-    { "Mix",       "mix",       ParamIDs::reverbMix },
-    { "Output",    "output",    ParamIDs::outputGain },
-};
-
-struct ButtonInfo
-{
-    const char* sectionWord; // names the undo step and the tooltip
-    const char* parameterID;
-};
-
-// In the order main, tone, compression, character, space.
-const ButtonInfo kButtons[OndrelGUI::numSections] = {
-    { "Ondrel",      ParamIDs::mainBypass },
-    { "Tone",        ParamIDs::toneBypass },
-    { "Compression", ParamIDs::compBypass },
-    { "Character",   ParamIDs::characterBypass },
-    { "Space",       ParamIDs::spaceBypass },
-};
+    constexpr Section sections[OndrelGUI::numSections] = { Section::main, Section::tone, Section::compression,
+                                                           Section::character, Section::space };
+    return ParameterTable::switchOf (sections[button]);
+}
 
 const char* const kCardTitles[OndrelGUI::numCards] = { "Input", "Tone", "Compression", "Character",
                                                        "Space", "Output", "Levels" };
@@ -126,7 +99,7 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     for (int s = 0; s < numSections; ++s)
     {
         auto& button = getPowerButton ((Section) s);
-        const juce::String word (kButtons[s].sectionWord);
+        const juce::String word (switchOf (s).label);
 
         button.setTooltip (word + " section power");
         button.onPress = [this, word] { undoGestures.begin (word + " Power"); };
@@ -136,38 +109,30 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
 
     mainPowerButton.setTooltip ("Ondrel main power");
 
-    for (size_t i = 0; i < dials.size(); ++i)
+    for (const auto* id : kDialParameters)
     {
-        configureSlider (dials[i]);
-
-        auto& name = nameLabels[i];
-        name.setText (kDials[i].labelText, juce::dontSendNotification);
-        name.setJustificationType (juce::Justification::centred);
-        name.setColour (juce::Label::textColourId, withAlphaByte (kTextSecondary, 0xf5));
-
-        addAndMakeVisible (dials[i]);
-        addAndMakeVisible (name);
+        auto* cell = cells.add (new DialCell (ParameterTable::get (id)));
+        configureSlider (cell->dial);
+        addAndMakeVisible (cell->dial);
+        addAndMakeVisible (cell->nameLabel);
     }
 
-    for (auto& label : valueLabels)
+    // The read-outs lie above every dial and name label.
+    for (auto* cell : cells)
     {
-        configureValueLabel (label);
-        addAndMakeVisible (label);
+        configureValueLabel (cell->valueLabel);
+        addAndMakeVisible (cell->valueLabel);
     }
 
-    for (size_t i = 0; i < dials.size(); ++i)
-        dials[i].setName (kDials[i].name);
-
-    for (size_t i = 0; i < dials.size(); ++i)
-        sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.apvts, kDials[i].parameterID, dials[i]);
+    for (auto* cell : cells)
+        cell->attachTo (processor.apvts);
 
     for (int s = 0; s < numSections; ++s)
         buttonAttachments[(size_t) s] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            processor.apvts, kButtons[s].parameterID, getPowerButton ((Section) s));
+            processor.apvts, switchOf (s).id, getPowerButton ((Section) s));
 
-    for (size_t i = 0; i < dials.size(); ++i)
-        bindEditableValueLabel (valueLabels[i], dials[i], undoGestures);
+    for (auto* cell : cells)
+        bindEditableValueLabel (cell->valueLabel, cell->dial, undoGestures);
 
     updateValueLabels();
     updateSectionVisualStates();
@@ -181,8 +146,8 @@ OndrelGUI::~OndrelGUI()
 
     // The shared look-and-feel outlives this panel; the dials must not keep
     // pointing at it from their graves.
-    for (auto& dial : dials)
-        dial.setLookAndFeel (nullptr);
+    for (auto* cell : cells)
+        cell->dial.setLookAndFeel (nullptr);
 }
 
 OndrelGUI::SectionPowerButton& OndrelGUI::getPowerButton (Section section)
@@ -239,9 +204,9 @@ void OndrelGUI::timerCallback()
 
 void OndrelGUI::updateValueLabels()
 {
-    for (size_t i = 0; i < dials.size(); ++i)
-        if (! valueLabels[i].isBeingEdited())
-            valueLabels[i].setText (formatSliderValue (dials[i]), juce::dontSendNotification);
+    for (auto* cell : cells)
+        if (! cell->valueLabel.isBeingEdited())
+            cell->valueLabel.setText (formatSliderValue (cell->dial), juce::dontSendNotification);
 }
 
 bool OndrelGUI::isSwitchOn (const char* parameterID) const
@@ -252,43 +217,32 @@ bool OndrelGUI::isSwitchOn (const char* parameterID) const
 
 void OndrelGUI::updateSectionVisualStates()
 {
+    // A section is on while neither the main switch nor its own bypasses it;
+    // the main section's own switch is the main switch. By table section.
     const bool mainOn = ! isSwitchOn (ParamIDs::mainBypass);
-    const bool toneOn = mainOn && ! isSwitchOn (ParamIDs::toneBypass);
-    const bool compOn = mainOn && ! isSwitchOn (ParamIDs::compBypass);
-    const bool characterOn = mainOn && ! isSwitchOn (ParamIDs::characterBypass);
-    const bool spaceOn = mainOn && ! isSwitchOn (ParamIDs::spaceBypass);
+    std::array<bool, numSections> sectionOn {};
+
+    for (int s = 0; s < numSections; ++s)
+        sectionOn[(size_t) switchOf (s).section] = mainOn && ! isSwitchOn (switchOf (s).id);
 
     // Only what changed is set and repainted: repainting unchanged lamps,
     // dials, header and cards on every tick would redraw most of the window
     // 45 times a second for a picture that stays the same.
-    for (auto* button : { &tonePowerButton, &compPowerButton, &characterPowerButton, &spacePowerButton })
+    for (int s = toneSection; s < numSections; ++s)
     {
-        auto& lampProperties = button->getProperties();
+        auto& button = getPowerButton ((Section) s);
+        auto& lampProperties = button.getProperties();
 
         if (! lampProperties.contains (SectionPowerButton::lampAllowedProperty)
             || (bool) lampProperties[SectionPowerButton::lampAllowedProperty] != mainOn)
         {
             lampProperties.set (SectionPowerButton::lampAllowedProperty, mainOn);
-            button->repaint();
+            button.repaint();
         }
     }
 
-    auto dial = [this] (int i) { return &dials[(size_t) i]; };
-    auto value = [this] (int i) { return &valueLabels[(size_t) i]; };
-
-    setSectionVisualState (mainOn, { dial (inputDial), dial (outputDial) }, { value (inputDial), value (outputDial) });
-    setSectionVisualState (toneOn,
-                           { dial (hpfDial), dial (lowDial), dial (midDial), dial (highDial), dial (airDial), dial (lpfDial) },
-                           { value (hpfDial), value (lowDial), value (midDial), value (highDial), value (airDial), value (lpfDial) });
-    setSectionVisualState (compOn,
-                           { dial (thresholdDial), dial (ratioDial), dial (attackDial), dial (releaseDial), dial (makeupDial) },
-                           { value (thresholdDial), value (ratioDial), value (attackDial), value (releaseDial), value (makeupDial) });
-    setSectionVisualState (characterOn,
-                           { dial (deEssFreqDial), dial (deEssAmountDial), dial (driveDial), dial (satMixDial) },
-                           { value (deEssFreqDial), value (deEssAmountDial), value (driveDial), value (satMixDial) });
-    setSectionVisualState (spaceOn,
-                           { dial (widthDial), dial (sizeDial), dial (dampDial), dial (reverbMixDial) },
-                           { value (widthDial), value (sizeDial), value (dampDial), value (reverbMixDial) });
+    for (auto* cell : cells)
+        setSectionVisualState (sectionOn[(size_t) cell->parameter.section], { &cell->dial }, { &cell->valueLabel });
 
     for (auto* meter : { &inputMeter, &outputMeter })
     {
@@ -419,17 +373,17 @@ void OndrelGUI::resized()
     const juce::Font nameFont (0.0253f * m, juce::Font::plain);
     const juce::Font valueFont (0.0215f * m, juce::Font::plain);
 
-    for (auto& l : nameLabels)
-        if (l.getFont() != nameFont)
-            l.setFont (nameFont);
+    for (auto* cell : cells)
+        if (cell->nameLabel.getFont() != nameFont)
+            cell->nameLabel.setFont (nameFont);
 
-    for (auto& l : valueLabels)
-        if (l.getFont() != valueFont)
-            l.setFont (valueFont);
+    for (auto* cell : cells)
+        if (cell->valueLabel.getFont() != valueFont)
+            cell->valueLabel.setFont (valueFont);
 
-    auto d = [this] (int i) { return &dials[(size_t) i]; };
-    auto n = [this] (int i) { return &nameLabels[(size_t) i]; };
-    auto v = [this] (int i) { return &valueLabels[(size_t) i]; };
+    auto d = [this] (int i) { return &cells[i]->dial; };
+    auto n = [this] (int i) { return &cells[i]->nameLabel; };
+    auto v = [this] (int i) { return &cells[i]->valueLabel; };
 
     layoutUniformKnobRowWithValues (rowAreaOf (cards[inputCard].bounds), { d (inputDial) }, { n (inputDial) }, { v (inputDial) });
 
@@ -444,8 +398,8 @@ void OndrelGUI::resized()
         {
             const auto rh = 0.43f * IH, cwid = 0.24f * IW, gap = 0.08f * IW;
             const auto x0 = (IW - (2.0f * cwid + gap)) * 0.5f + X;
-            placeToneCell (x0, cwid, T, rh, dials[hpfDial], nameLabels[hpfDial], valueLabels[hpfDial]);
-            placeToneCell (x0 + cwid + gap, cwid, T, rh, dials[lpfDial], nameLabels[lpfDial], valueLabels[lpfDial]);
+            placeToneCell (x0, cwid, T, rh, *d (hpfDial), *n (hpfDial), *v (hpfDial));
+            placeToneCell (x0 + cwid + gap, cwid, T, rh, *d (lpfDial), *n (lpfDial), *v (lpfDial));
         }
 
         {
@@ -454,8 +408,7 @@ void OndrelGUI::resized()
             const int eq[] = { lowDial, midDial, highDial, airDial };
 
             for (int k = 0; k < 4; ++k)
-                placeToneCell (X + (float) k * (cwid + gq), cwid, t, rh,
-                               dials[(size_t) eq[k]], nameLabels[(size_t) eq[k]], valueLabels[(size_t) eq[k]]);
+                placeToneCell (X + (float) k * (cwid + gq), cwid, t, rh, *d (eq[k]), *n (eq[k]), *v (eq[k]));
         }
     }
 
@@ -520,8 +473,8 @@ void OndrelGUI::layoutUniformKnobRowWithValues (juce::Rectangle<float> area,
 int OndrelGUI::switchesShown() const
 {
     int switches = 0;
-    for (const auto& button : kButtons)
-        switches = (switches << 1) | (isSwitchOn (button.parameterID) ? 1 : 0);
+    for (int s = 0; s < numSections; ++s)
+        switches = (switches << 1) | (isSwitchOn (switchOf (s).id) ? 1 : 0);
     return switches;
 }
 
@@ -698,8 +651,8 @@ bool OndrelGUI::isCardDimmed (const SectionCard& card) const
 
     // The four section cards carry their section's word as title.
     for (int s = toneSection; s < numSections; ++s)
-        if (card.title == kButtons[s].sectionWord)
-            return isSwitchOn (kButtons[s].parameterID);
+        if (card.title == switchOf (s).label)
+            return isSwitchOn (switchOf (s).id);
 
     return false;
 }

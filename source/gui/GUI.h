@@ -1,9 +1,13 @@
 #pragma once
 
+// The channel-strip panel: the component that owns every control of the
+// plug-in's face, binds them to the parameters and keeps them up to date.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BrandLogoSimple.h"
+#include "DialCell.h"
 #include "DialLookAndFeel.h"
 #include "PanelStyle.h"
 #include "UndoGestures.h"
@@ -140,9 +144,9 @@ public:
                                                 std::initializer_list<juce::Label*> valueLabelsOfRow);
 
     //==============================================================================
-    juce::Slider& getDial (int index) { return dials[(size_t) index]; }
-    juce::Label& getNameLabel (int index) { return nameLabels[(size_t) index]; }
-    juce::Label& getValueLabel (int index) { return valueLabels[(size_t) index]; }
+    juce::Slider& getDial (int index) { return cells[index]->dial; }
+    juce::Label& getNameLabel (int index) { return cells[index]->nameLabel; }
+    juce::Label& getValueLabel (int index) { return cells[index]->valueLabel; }
     SectionPowerButton& getPowerButton (Section);
     MeterComponent& getInputMeter() noexcept { return inputMeter; }
     MeterComponent& getOutputMeter() noexcept { return outputMeter; }
@@ -173,13 +177,10 @@ private:
     SectionPowerButton characterPowerButton { "Character Power" };
     SectionPowerButton spacePowerButton { "Space Power" };
 
-    std::array<juce::Slider, numDials> dials;
-    std::array<juce::Label, numDials> nameLabels;
-    std::array<juce::Label, numDials> valueLabels;
+    // In dial order; each cell holds its dial's attachment.
+    juce::OwnedArray<DialCell> cells;
 
-    // Declared after the controls, so they go before the dials and buttons
-    // they observe.
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numDials> sliderAttachments;
+    // Declared after the buttons, so they go before the buttons they observe.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, numSections> buttonAttachments;
 
     std::array<SectionCard, numCards> cards;

@@ -1,3 +1,4 @@
+// The dials' read-outs: their texts and the editing that applies typed numbers.
 #include "ValueLabels.h"
 
 #include "UndoGestures.h"
@@ -6,34 +7,8 @@
 
 namespace
 {
-enum class ReadoutKind
-{
-    decibels,
-    ratio,
-    milliseconds,
-    hertz,
-    percent,
-    plain
-};
-
-ReadoutKind kindForName (const juce::String& lowerCaseName)
-{
-    static const juce::StringArray decibelNames { "input", "output", "threshold", "makeup", "low",
-                                                  "mid",   "high",   "air",       "drive" };
-    static const juce::StringArray percentNames { "mix", "width", "size", "damp", "amount" };
-
-    if (decibelNames.contains (lowerCaseName))
-        return ReadoutKind::decibels;
-    if (lowerCaseName == "ratio")
-        return ReadoutKind::ratio;
-    if (lowerCaseName == "attack" || lowerCaseName == "release")
-        return ReadoutKind::milliseconds;
-    if (lowerCaseName == "freq" || lowerCaseName == "hpf" || lowerCaseName == "lpf")
-        return ReadoutKind::hertz;
-    if (percentNames.contains (lowerCaseName))
-        return ReadoutKind::percent;
-    return ReadoutKind::plain;
-}
+// The dial property that holds its read-out kind.
+constexpr const char* readoutProperty = "ondrelReadout";
 
 // Fixed notation, so a small negative value keeps its sign ("-0.0").
 juce::String oneDecimal (double v) { return juce::String (v, 1); }
@@ -72,19 +47,27 @@ juce::String wholeNumber (double v, double interval)
 }
 } // namespace
 
+void setReadout (juce::Slider& slider, Readout kind)
+{
+    slider.getProperties().set (readoutProperty, (int) kind);
+}
+
 juce::String formatSliderValue (const juce::Slider& slider)
 {
     const auto v = slider.getValue();
     const auto step = slider.getInterval();
 
-    switch (kindForName (slider.getName().toLowerCase()))
+    if (const auto* kind = slider.getProperties().getVarPointer (readoutProperty))
     {
-        case ReadoutKind::decibels:     return (v > 0.0 ? "+" : "") + oneDecimal (v) + " dB";
-        case ReadoutKind::ratio:        return oneDecimal (v) + " : 1";
-        case ReadoutKind::milliseconds: return wholeNumber (v, step) + " ms";
-        case ReadoutKind::hertz:        return wholeNumber (v, step) + " Hz";
-        case ReadoutKind::percent:      return wholeNumber (v, step) + " %";
-        case ReadoutKind::plain:        break;
+        switch ((Readout) (int) *kind)
+        {
+            case Readout::decibels:     return (v > 0.0 ? "+" : "") + oneDecimal (v) + " dB";
+            case Readout::ratio:        return oneDecimal (v) + " : 1";
+            case Readout::milliseconds: return wholeNumber (v, step) + " ms";
+            case Readout::hertz:        return wholeNumber (v, step) + " Hz";
+            case Readout::percent:      return wholeNumber (v, step) + " %";
+            case Readout::onOff:        break;
+        }
     }
 
     return juce::String (v, juce::jmax (slider.getNumDecimalPlacesToDisplay(), 1));

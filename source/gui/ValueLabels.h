@@ -1,19 +1,26 @@
 #pragma once
 
+// The read-out under each dial: the dial's value as text with its unit, and
+// a small text field that applies a typed number to the dial.
+
+#include "parameters/ParameterTable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
 class UndoGestures;
 
-// The read-out under each dial: the dial's value as text with its unit, and
-// a small text field that applies a typed number to the dial.
+// Marks the dial with the read-out kind of its parameter (kept in the dial's
+// properties), which decides how formatSliderValue writes its value.
+void setReadout (juce::Slider&, Readout);
 
-// The read-out text for the dial's current value, chosen by the dial's
-// component name (in lower case): "+3.0 dB", "3.0 : 1", "10 ms", "80 Hz",
-// "20 %". Whole-number read-outs round halves away from zero, taking the
-// value to the dial's step first so that single-precision noise on a legal
-// value (2.5 stored as 2.49999976) does not decide the rounding.
+// The read-out text for the dial's current value in the dial's read-out
+// kind: "+3.0 dB", "3.0 : 1", "10 ms", "80 Hz", "20 %". Whole-number
+// read-outs round halves away from zero, taking the value to the dial's step
+// first so that single-precision noise on a legal value (2.5 stored as
+// 2.49999976) does not decide the rounding. A dial without a kind (or with a
+// switch's) shows the bare number with at least one decimal place.
 juce::String formatSliderValue (const juce::Slider&);
 
 // The number at the start of an entry, read as the framework's

@@ -1,0 +1,35 @@
+#pragma once
+
+// One dial of the panel with what belongs to it: the name label above it,
+// the editable read-out below it, and its binding to the parameter it sets.
+
+#include "parameters/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Everything the cell shows comes from its parameter's entry in the table:
+// the name label's text, the dial's component name (which names its undo
+// steps) and the read-out's kind. The entry's section says which switch
+// lights the dial.
+class DialCell
+{
+public:
+    explicit DialCell (const ParameterInfo&);
+    ~DialCell();
+
+    // Binds the dial to its parameter both ways: range, step, skew and value
+    // come from the parameter, and a double-click returns it to the default.
+    void attachTo (juce::AudioProcessorValueTreeState&);
+
+    const ParameterInfo& parameter;
+    juce::Slider dial;
+    juce::Label nameLabel, valueLabel;
+
+private:
+    // Declared after the controls, so it goes before the dial it observes.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialCell)
+};
