@@ -1,11 +1,13 @@
-// The panel's face: the proportional layout, and pixels of the painted panel,
-// dials, meters and lamps checked against colours and positions worked out by
-// hand from the drawing rules (not against stored pictures of our own output).
+// The panel's face: its children placed by the layout, and pixels of the
+// painted panel, dials, meters and lamps checked against colours and positions
+// worked out by hand from the drawing rules (not against stored pictures of
+// our own output).
 #include <gtest/gtest.h>
 
 #include "GuiTestHelpers.h"
 #include "TestHelpers.h"
 #include "gui/GUI.h"
+#include "gui/PanelLayout.h"
 #include "../tools/common/RepaintRecorder.h"
 
 #include <cmath>
@@ -71,22 +73,6 @@ struct FacePanel
 
     void set (const char* id, float v) { test::setReal (proc, id, v); }
     juce::Image paint() { return test::paintToImage (panel); }
-
-    // Every rectangle the layout writes, in a fixed order.
-    std::vector<Rect> allRectangles()
-    {
-        std::vector<Rect> r { panel.getHeaderArea().toNearestInt(), panel.getBrandLogo().getBounds(),
-                              panel.getInputMeter().getBounds(), panel.getOutputMeter().getBounds() };
-        for (int i = 0; i < OndrelGUI::numCards; ++i)
-            r.push_back (panel.getCard (i).bounds);
-        for (int s = 0; s < OndrelGUI::numSections; ++s)
-            r.push_back (panel.getPowerButton ((OndrelGUI::Section) s).getBounds());
-        for (int i = 0; i < OndrelGUI::numDials; ++i)
-            for (juce::Component* c : { (juce::Component*) &panel.getDial (i), (juce::Component*) &panel.getNameLabel (i),
-                                        (juce::Component*) &panel.getValueLabel (i) })
-                r.push_back (c->getBounds());
-        return r;
-    }
 };
 
 // Where the title strip of a card lies and where its rule is drawn, on a
@@ -99,135 +85,101 @@ Rect titleStripOf (const OndrelGUI::SectionCard& card)
 } // namespace
 
 //==============================================================================
-TEST (PanelLayout, TheWholeTableAt925By455)
+// The layout itself is checked without a panel (PanelLayoutTests.cpp); here,
+// that the panel puts its children where it says.
+
+TEST (PanelResized, PlacesEveryChildWhereTheLayoutSays)
 {
-    FacePanel p;
-    auto& panel = p.panel;
-
-    struct Row
+    for (const auto& size : { juce::Point<int> { 925, 455 }, { 500, 246 }, { 1600, 787 }, { 300, 600 }, { 3, 2 } })
     {
-        const char* what;
-        Rect actual, expected;
-    };
+        const auto where = juce::String (size.x) + " x " + juce::String (size.y);
+        FacePanel p (size.x, size.y);
+        auto& panel = p.panel;
+        const auto layout = PanelLayout::forSize (size.x, size.y);
 
-    auto dial = [&panel] (int i) { return panel.getDial (i).getBounds(); };
-    auto name = [&panel] (int i) { return panel.getNameLabel (i).getBounds(); };
-    auto value = [&panel] (int i) { return panel.getValueLabel (i).getBounds(); };
-    auto card = [&panel] (int i) { return panel.getCard (i).bounds; };
-    auto button = [&panel] (OndrelGUI::Section s) { return panel.getPowerButton (s).getBounds(); };
+        EXPECT_EQ (panel.getHeaderArea(), layout.header) << where;
+        EXPECT_EQ (panel.getBrandLogo().getBounds(), layout.logo) << where;
+        EXPECT_EQ (panel.getInputMeter().getBounds(), layout.inputMeter) << where;
+        EXPECT_EQ (panel.getOutputMeter().getBounds(), layout.outputMeter) << where;
 
-    const Row rows[] = {
-        { "header", panel.getHeaderArea().toNearestInt(), { 23, 12, 879, 41 } },
-        { "Input card", card (OndrelGUI::inputCard), { 23, 61, 116, 187 } },
-        { "Tone card", card (OndrelGUI::toneCard), { 150, 61, 243, 187 } },
-        { "Compression card", card (OndrelGUI::compCard), { 404, 61, 394, 187 } },
-        { "Character card", card (OndrelGUI::characterCard), { 23, 257, 370, 187 } },
-        { "Space card", card (OndrelGUI::spaceCard), { 404, 257, 267, 187 } },
-        { "Output card", card (OndrelGUI::outputCard), { 683, 257, 116, 187 } },
-        { "Levels card", card (OndrelGUI::levelsCard), { 809, 61, 93, 382 } },
-        { "Tone power", button (OndrelGUI::toneSection), { 366, 64, 20, 20 } },
-        { "Compression power", button (OndrelGUI::compSection), { 771, 64, 20, 20 } },
-        { "Character power", button (OndrelGUI::characterSection), { 366, 260, 20, 20 } },
-        { "Space power", button (OndrelGUI::spaceSection), { 644, 260, 20, 20 } },
-        { "main power", button (OndrelGUI::mainSection), { 858, 19, 28, 28 } },
-        { "logo", panel.getBrandLogo().getBounds(), { 42, 21, 23, 23 } },
-        { "input meter", panel.getInputMeter().getBounds(), { 820, 93, 71, 163 } },
-        { "output meter", panel.getOutputMeter().getBounds(), { 820, 270, 71, 163 } },
-        { "Input name", name (OndrelGUI::inputDial), { 27, 110, 108, 13 } },
-        { "Input dial", dial (OndrelGUI::inputDial), { 27, 117, 108, 86 } },
-        { "Input value", value (OndrelGUI::inputDial), { 38, 197, 86, 16 } },
-        { "Threshold name", name (OndrelGUI::thresholdDial), { 418, 110, 73, 13 } },
-        { "Threshold dial", dial (OndrelGUI::thresholdDial), { 418, 117, 73, 86 } },
-        { "Threshold value", value (OndrelGUI::thresholdDial), { 425, 197, 58, 16 } },
-        { "Makeup name", name (OndrelGUI::makeupDial), { 711, 110, 73, 13 } },
-        { "Makeup dial", dial (OndrelGUI::makeupDial), { 711, 117, 73, 86 } },
-        { "Makeup value", value (OndrelGUI::makeupDial), { 718, 197, 58, 16 } },
-        { "Freq name", name (OndrelGUI::deEssFreqDial), { 36, 306, 83, 13 } },
-        { "Freq dial", dial (OndrelGUI::deEssFreqDial), { 36, 313, 83, 86 } },
-        { "Freq value", value (OndrelGUI::deEssFreqDial), { 44, 393, 66, 16 } },
-        { "Drive name", name (OndrelGUI::driveDial), { 208, 306, 86, 13 } },
-        { "Drive dial", dial (OndrelGUI::driveDial), { 208, 313, 86, 86 } },
-        { "Drive value", value (OndrelGUI::driveDial), { 217, 393, 69, 16 } },
-        { "Width name", name (OndrelGUI::widthDial), { 413, 306, 62, 13 } },
-        { "Width dial", dial (OndrelGUI::widthDial), { 413, 313, 62, 86 } },
-        { "Width value", value (OndrelGUI::widthDial), { 420, 393, 50, 16 } },
-        { "Output name", name (OndrelGUI::outputDial), { 687, 306, 108, 13 } },
-        { "Output dial", dial (OndrelGUI::outputDial), { 687, 313, 108, 86 } },
-        { "Output value", value (OndrelGUI::outputDial), { 698, 393, 86, 16 } },
-        { "HPF name", name (OndrelGUI::hpfDial), { 211, 86, 52, 12 } },
-        { "HPF dial", dial (OndrelGUI::hpfDial), { 211, 98, 52, 49 } },
-        { "HPF value", value (OndrelGUI::hpfDial), { 204, 140, 65, 18 } },
-        { "LPF name", name (OndrelGUI::lpfDial), { 280, 86, 52, 12 } },
-        { "LPF dial", dial (OndrelGUI::lpfDial), { 280, 98, 52, 49 } },
-        { "LPF value", value (OndrelGUI::lpfDial), { 274, 140, 65, 18 } },
-        { "Low name", name (OndrelGUI::lowDial), { 163, 165, 48, 12 } },
-        { "Low dial", dial (OndrelGUI::lowDial), { 163, 177, 48, 48 } },
-        { "Low value", value (OndrelGUI::lowDial), { 157, 217, 59, 18 } },
-        { "Air name", name (OndrelGUI::airDial), { 332, 165, 48, 12 } },
-        { "Air dial", dial (OndrelGUI::airDial), { 332, 177, 48, 48 } },
-        { "Air value", value (OndrelGUI::airDial), { 326, 217, 59, 18 } },
-    };
+        for (int i = 0; i < OndrelGUI::numCards; ++i)
+            EXPECT_EQ (panel.getCard (i).bounds, layout.cards[(size_t) i]) << where << ", card " << i;
 
-    for (const auto& row : rows)
-        EXPECT_EQ (row.actual, row.expected) << row.what;
+        for (int s = 0; s < OndrelGUI::numSections; ++s)
+            EXPECT_EQ (panel.getPowerButton ((OndrelGUI::Section) s).getBounds(), layout.powerButtons[(size_t) s])
+                << where << ", button " << s;
 
-    // The header is stored as floats but always holds whole numbers.
-    EXPECT_EQ (panel.getHeaderArea(), panel.getHeaderArea().toNearestInt().toFloat());
-
-    for (int i = 0; i < OndrelGUI::numDials; ++i)
-    {
-        EXPECT_NEAR (panel.getNameLabel (i).getFont().getHeight(), 11.5115f, 1e-4f) << i;
-        EXPECT_NEAR (panel.getValueLabel (i).getFont().getHeight(), 9.7825f, 1e-4f) << i;
-        EXPECT_FALSE (panel.getNameLabel (i).getFont().isBold()) << i;
-    }
-
-    EXPECT_NEAR (gRotaryStrokeWidth, 2.0475f, 1e-5f);
-    EXPECT_NEAR (gSliderValueFontHeight, 0.021f * 455.0f, 1e-4f);
-    EXPECT_NEAR (gTickLengthMajor, 0.0075f * 455.0f, 1e-5f);
-}
-
-TEST (PanelLayout, ScalesWithTheWindowAndTakesSizesFromTheSmallerSide)
-{
-    FacePanel base;
-    const auto reference = base.allRectangles();
-
-    // Every rectangle follows the window; the rounding of each step may move
-    // an edge by a pixel or two, never more.
-    for (const double factor : { 2.0, 1.5, 0.6 })
-    {
-        FacePanel scaled ((int) std::lround (925 * factor), (int) std::lround (455 * factor));
-        const auto rects = scaled.allRectangles();
-        ASSERT_EQ (rects.size(), reference.size());
-
-        for (size_t i = 0; i < rects.size(); ++i)
+        for (int i = 0; i < OndrelGUI::numDials; ++i)
         {
-            const auto& a = rects[i];
-            const auto& r = reference[i];
-            EXPECT_NEAR (a.getX(), r.getX() * factor, 2.5) << i << " at " << factor;
-            EXPECT_NEAR (a.getY(), r.getY() * factor, 2.5) << i << " at " << factor;
-            EXPECT_NEAR (a.getWidth(), r.getWidth() * factor, 2.5) << i << " at " << factor;
-            EXPECT_NEAR (a.getHeight(), r.getHeight() * factor, 2.5) << i << " at " << factor;
+            const auto& cell = layout.cells[(size_t) i];
+            EXPECT_EQ (panel.getNameLabel (i).getBounds(), cell.name) << where << ", dial " << i;
+            EXPECT_EQ (panel.getDial (i).getBounds(), cell.dial) << where << ", dial " << i;
+            EXPECT_EQ (panel.getValueLabel (i).getBounds(), cell.value) << where << ", dial " << i;
         }
     }
-
-    // Taller than wide: fonts and strokes from the width.
-    FacePanel tall (300, 600);
-    EXPECT_NEAR (gRotaryStrokeWidth, 0.0045f * 300.0f, 1e-5f);
-    EXPECT_NEAR (tall.panel.getNameLabel (0).getFont().getHeight(), 0.0253f * 300.0f, 1e-4f);
-    EXPECT_NEAR (tall.panel.getValueLabel (0).getFont().getHeight(), 0.0215f * 300.0f, 1e-4f);
 }
 
-TEST (PanelLayout, TinyPanelsGiveNoNegativeSizes)
+TEST (PanelResized, LabelFontsAndDrawingSizesFollowTheSmallerSide)
+{
+    struct Case
+    {
+        int width, height;
+        float nameFont, valueFont, strokeWidth;
+    };
+
+    const Case cases[] = {
+        { 925, 455, 11.5115f, 9.7825f, 2.0475f },
+        { 300, 600, 7.59f, 6.45f, 1.35f }, // taller than wide: from the width
+    };
+
+    for (const auto& c : cases)
+    {
+        FacePanel p (c.width, c.height);
+        const auto m = (float) juce::jmin (c.width, c.height);
+
+        for (int i = 0; i < OndrelGUI::numDials; ++i)
+        {
+            EXPECT_NEAR (p.panel.getNameLabel (i).getFont().getHeight(), c.nameFont, 1e-4f) << i;
+            EXPECT_NEAR (p.panel.getValueLabel (i).getFont().getHeight(), c.valueFont, 1e-4f) << i;
+            EXPECT_FALSE (p.panel.getNameLabel (i).getFont().isBold()) << i;
+            EXPECT_FALSE (p.panel.getValueLabel (i).getFont().isBold()) << i;
+        }
+
+        EXPECT_NEAR (gRotaryStrokeWidth, c.strokeWidth, 1e-5f);
+        EXPECT_NEAR (gSliderValueFontHeight, 0.021f * m, 1e-4f);
+        EXPECT_NEAR (gTickLengthMajor, 0.0075f * m, 1e-5f);
+    }
+}
+
+TEST (PanelResized, TheRowRulePlacesTheControlsItIsGiven)
+{
+    juce::Slider first, second;
+    juce::Label firstName, secondName, firstValue, secondValue;
+
+    // Two cells of 150 in (10, 20, 300, 100): dials 150 wide from y 25.5
+    // (26), read-outs 120 wide centred on their cells.
+    OndrelGUI::layoutUniformKnobRowWithValues ({ 10.0f, 20.0f, 300.0f, 100.0f }, { &first, &second },
+                                               { &firstName, &secondName }, { &firstValue, &secondValue });
+
+    EXPECT_EQ (firstName.getBounds(), Rect (10, 20, 150, 10));
+    EXPECT_EQ (first.getBounds(), Rect (10, 26, 150, 66));
+    EXPECT_EQ (firstValue.getBounds(), Rect (25, 87, 120, 12));
+    EXPECT_EQ (secondName.getBounds(), Rect (160, 20, 150, 10));
+    EXPECT_EQ (second.getBounds(), Rect (160, 26, 150, 66));
+    EXPECT_EQ (secondValue.getBounds(), Rect (175, 87, 120, 12));
+
+    // Lists of different lengths place nothing.
+    OndrelGUI::layoutUniformKnobRowWithValues ({ 0.0f, 0.0f, 50.0f, 50.0f }, { &first, &second }, { &firstName },
+                                               { &firstValue, &secondValue });
+    EXPECT_EQ (first.getBounds(), Rect (10, 26, 150, 66));
+    EXPECT_EQ (firstName.getBounds(), Rect (10, 20, 150, 10));
+}
+
+TEST (PanelResized, TinyPanelsStillPaint)
 {
     for (const auto& size : { juce::Point<int> { 0, 0 }, { 1, 1 }, { 3, 2 }, { 12, 6 }, { 2, 40 }, { 40, 2 } })
     {
         FacePanel p (size.x, size.y);
-
-        for (const auto& r : p.allRectangles())
-        {
-            EXPECT_GE (r.getWidth(), 0) << size.x << " x " << size.y;
-            EXPECT_GE (r.getHeight(), 0) << size.x << " x " << size.y;
-        }
 
         for (float g : { gRotaryStrokeWidth, gRotaryGlowWidth1, gTickLengthMajor, gSliderValueFontHeight })
             EXPECT_GE (g, 0.0f);

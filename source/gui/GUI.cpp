@@ -2,6 +2,7 @@
 #include "GUI.h"
 
 #include "../PluginProcessor.h"
+#include "PanelLayout.h"
 #include "parameters/ParameterTable.h"
 #include "Rounding.h"
 #include "ValueLabels.h"
@@ -37,45 +38,6 @@ const char* const kCardTitles[OndrelGUI::numCards] = { "Input", "Tone", "Compres
 juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)
 {
     return { r.getX() + d, r.getY() + d, juce::jmax (r.getWidth() - 2.0f * d, 0.0f), juce::jmax (r.getHeight() - 2.0f * d, 0.0f) };
-}
-
-// The brand plate at the left end of the header; the logo sits on it.
-juce::Rectangle<float> brandPlateArea (juce::Rectangle<float> R)
-{
-    return { R.getX() + 0.014f * R.getWidth(), R.getY() + 0.5f * R.getHeight() - 0.34f * R.getHeight(),
-             0.205f * R.getWidth(), 0.68f * R.getHeight() };
-}
-
-// The part of a card below its title band where its dials sit.
-juce::Rectangle<float> rowAreaOf (juce::Rectangle<int> card)
-{
-    const auto cx = (float) card.getX(), cy = (float) card.getY();
-    const auto cw = (float) card.getWidth(), ch = (float) card.getHeight();
-
-    const auto x = cx + 0.035f * cw;
-    const auto w = juce::jmax (cw - 2.0f * (0.035f * cw), 0.0f);
-    const auto y0 = cy + 0.045f * ch;
-    const auto h0 = juce::jmax (ch - 2.0f * (0.045f * ch), 0.0f);
-
-    const auto t = juce::jmin (h0, 0.17f * ch);
-    const auto h1 = h0 - t;
-    const auto gp = juce::jmin (h1, 0.06f * h1);
-
-    return { x, y0 + t + gp, w, h1 - gp };
-}
-
-// One Tone dial cell: name label above the row top, the dial, and a
-// read-out a quarter wider than the dial, centred under it.
-void placeToneCell (float x, float cellWidth, float rowTop, float rowHeight,
-                    juce::Slider& dial, juce::Label& name, juce::Label& value)
-{
-    name.setBounds (roundHalfAwayFromZero (x), roundHalfAwayFromZero ((double) rowTop - 0.1 * (double) rowHeight),
-                    roundHalfAwayFromZero (cellWidth), roundHalfAwayFromZero (0.2f * rowHeight));
-    dial.setBounds (roundHalfAwayFromZero (x), roundHalfAwayFromZero (rowTop + 0.1f * rowHeight), roundHalfAwayFromZero (cellWidth), roundHalfAwayFromZero (0.8f * rowHeight));
-
-    const auto vw = 1.25f * cellWidth;
-    value.setBounds (roundHalfAwayFromZero (x + 0.5f * cellWidth - 0.5f * vw), roundHalfAwayFromZero (rowTop + 0.78f * rowHeight),
-                     roundHalfAwayFromZero (vw), roundHalfAwayFromZero (0.3f * rowHeight));
 }
 } // namespace
 
@@ -307,71 +269,23 @@ void OndrelGUI::resized()
     gTickLengthMajor = 0.0075f * m;
     gTickLengthMinor = 0.0045f * m;
 
-    headerArea = juce::Rectangle<int> (roundHalfAwayFromZero (0.025f * W), roundHalfAwayFromZero (0.026f * H),
-                                       roundHalfAwayFromZero (0.95000005f * W), roundHalfAwayFromZero (0.09f * H)).toFloat();
+    const auto layout = PanelLayout::forSize (getWidth(), getHeight());
 
-    struct CardFractions
-    {
-        float x, y, w, h;
-    };
-
-    static constexpr CardFractions fractions[numCards] = {
-        { 0.025f, 0.135f, 0.125f, 0.41f },       { 0.162f, 0.135f, 0.263f, 0.41f },
-        { 0.437f, 0.135f, 0.42599997f, 0.41f },  { 0.025f, 0.565f, 0.4f, 0.41f },
-        { 0.437f, 0.565f, 0.28899997f, 0.41f },  { 0.738f, 0.565f, 0.125f, 0.41f },
-        { 0.875f, 0.135f, 0.1f, 0.84000003f },
-    };
+    headerArea = layout.header;
 
     for (size_t i = 0; i < cards.size(); ++i)
-        cards[i].bounds = { roundHalfAwayFromZero (fractions[i].x * W), roundHalfAwayFromZero (fractions[i].y * H),
-                            roundHalfAwayFromZero (fractions[i].w * W), roundHalfAwayFromZero (fractions[i].h * H) };
+        cards[i].bounds = layout.cards[i];
 
-    {
-        const auto s = roundHalfAwayFromZero (0.043f * H), gap = roundHalfAwayFromZero (0.016f * H), d = roundHalfAwayFromZero (0.006f * H);
-        const std::pair<SectionPowerButton*, int> onCards[] = {
-            { &tonePowerButton, toneCard }, { &compPowerButton, compCard },
-            { &characterPowerButton, characterCard }, { &spacePowerButton, spaceCard } };
+    for (int s = toneSection; s < numSections; ++s)
+        getPowerButton ((Section) s).setBounds (layout.powerButtons[(size_t) s]);
 
-        for (const auto& [button, card] : onCards)
-        {
-            const auto& b = cards[(size_t) card].bounds;
-            button->setBounds (b.getX() + b.getWidth() - (gap + s), b.getY() + d, s, s);
-        }
-    }
+    mainPowerButton.setBounds (layout.powerButtons[mainSection]);
+    brandLogo.setBounds (layout.logo);
+    inputMeter.setBounds (layout.inputMeter);
+    outputMeter.setBounds (layout.outputMeter);
 
-    const auto R = headerArea;
-    {
-        const auto s = roundHalfAwayFromZero (0.68f * R.getHeight());
-        mainPowerButton.setBounds (roundHalfAwayFromZero (R.getX() + R.getWidth()) - (roundHalfAwayFromZero (0.018f * R.getWidth()) + s),
-                                   roundHalfAwayFromZero (R.getY() + 0.5f * R.getHeight() - 0.5f * (float) s), s, s);
-    }
-
-    {
-        const auto plate = brandPlateArea (R);
-        const auto a = juce::jmin (0.22f * plate.getWidth(), 0.82f * plate.getHeight());
-        brandLogo.setBounds (juce::roundToInt (plate.getX() + 0.035f * plate.getWidth()),
-                             juce::roundToInt (plate.getY() + 0.5f * plate.getHeight() - 0.5f * a),
-                             juce::roundToInt (a), juce::roundToInt (a));
-    }
-
-    {
-        const auto& L = cards[levelsCard].bounds;
-        const auto x = L.getX() + roundHalfAwayFromZero (0.012f * W);
-        const auto width = L.getWidth() - roundHalfAwayFromZero (0.024f * W);
-        const auto y0 = L.getY() + roundHalfAwayFromZero (0.07f * H);
-        const auto av = L.getHeight() - roundHalfAwayFromZero (0.09f * H);
-        const auto q = roundHalfAwayFromZero (0.03f * H);
-        const auto e = (av - q) / 2;
-        const auto hi = juce::jmin (av, e);
-        inputMeter.setBounds (x, y0, width, hi);
-
-        const auto r = av - hi;
-        const auto k = juce::jmin (r, q);
-        outputMeter.setBounds (x, y0 + hi + k, width, juce::jmin (r - k, e));
-    }
-
-    const juce::Font nameFont (0.0253f * m, juce::Font::plain);
-    const juce::Font valueFont (0.0215f * m, juce::Font::plain);
+    const juce::Font nameFont (layout.nameFontHeight, juce::Font::plain);
+    const juce::Font valueFont (layout.valueFontHeight, juce::Font::plain);
 
     for (auto* cell : cells)
         if (cell->nameLabel.getFont() != nameFont)
@@ -381,61 +295,13 @@ void OndrelGUI::resized()
         if (cell->valueLabel.getFont() != valueFont)
             cell->valueLabel.setFont (valueFont);
 
-    auto d = [this] (int i) { return &cells[i]->dial; };
-    auto n = [this] (int i) { return &cells[i]->nameLabel; };
-    auto v = [this] (int i) { return &cells[i]->valueLabel; };
-
-    layoutUniformKnobRowWithValues (rowAreaOf (cards[inputCard].bounds), { d (inputDial) }, { n (inputDial) }, { v (inputDial) });
-
+    for (int i = 0; i < numDials; ++i)
     {
-        const auto& b = cards[toneCard].bounds;
-        const auto cx = (float) b.getX(), cy = (float) b.getY(), cw = (float) b.getWidth(), ch = (float) b.getHeight();
-        const auto X = cx + 0.055f * cw;
-        const auto IW = cw - 0.055f * cw - 0.055f * cw;
-        const auto T = cy + 0.165f * ch;
-        const auto IH = ch - 0.165f * ch - 0.07f * ch;
-
-        {
-            const auto rh = 0.43f * IH, cwid = 0.24f * IW, gap = 0.08f * IW;
-            const auto x0 = (IW - (2.0f * cwid + gap)) * 0.5f + X;
-            placeToneCell (x0, cwid, T, rh, *d (hpfDial), *n (hpfDial), *v (hpfDial));
-            placeToneCell (x0 + cwid + gap, cwid, T, rh, *d (lpfDial), *n (lpfDial), *v (lpfDial));
-        }
-
-        {
-            const auto t = T + 0.55f * IH, rh = 0.42f * IH, gq = 0.04f * IW;
-            const auto cwid = (IW - 3.0f * gq) * 0.25f;
-            const int eq[] = { lowDial, midDial, highDial, airDial };
-
-            for (int k = 0; k < 4; ++k)
-                placeToneCell (X + (float) k * (cwid + gq), cwid, t, rh, *d (eq[k]), *n (eq[k]), *v (eq[k]));
-        }
+        const auto& bounds = layout.cells[(size_t) i];
+        cells[i]->nameLabel.setBounds (bounds.name);
+        cells[i]->dial.setBounds (bounds.dial);
+        cells[i]->valueLabel.setBounds (bounds.value);
     }
-
-    layoutUniformKnobRowWithValues (rowAreaOf (cards[compCard].bounds),
-                                    { d (thresholdDial), d (ratioDial), d (attackDial), d (releaseDial), d (makeupDial) },
-                                    { n (thresholdDial), n (ratioDial), n (attackDial), n (releaseDial), n (makeupDial) },
-                                    { v (thresholdDial), v (ratioDial), v (attackDial), v (releaseDial), v (makeupDial) });
-
-    {
-        const auto row = rowAreaOf (cards[characterCard].bounds);
-        const auto dw = juce::jmin (row.getWidth(), 0.48f * row.getWidth());
-        const auto rw = row.getWidth() - dw;
-        const auto gw = juce::jmin (rw, 0.04f * rw);
-
-        layoutUniformKnobRowWithValues (row.withWidth (dw), { d (deEssFreqDial), d (deEssAmountDial) },
-                                        { n (deEssFreqDial), n (deEssAmountDial) }, { v (deEssFreqDial), v (deEssAmountDial) });
-        layoutUniformKnobRowWithValues ({ row.getX() + dw + gw, row.getY(), rw - gw, row.getHeight() },
-                                        { d (driveDial), d (satMixDial) }, { n (driveDial), n (satMixDial) },
-                                        { v (driveDial), v (satMixDial) });
-    }
-
-    layoutUniformKnobRowWithValues (rowAreaOf (cards[spaceCard].bounds),
-                                    { d (widthDial), d (sizeDial), d (dampDial), d (reverbMixDial) },
-                                    { n (widthDial), n (sizeDial), n (dampDial), n (reverbMixDial) },
-                                    { v (widthDial), v (sizeDial), v (dampDial), v (reverbMixDial) });
-
-    layoutUniformKnobRowWithValues (rowAreaOf (cards[outputCard].bounds), { d (outputDial) }, { n (outputDial) }, { v (outputDial) });
 
     faceCache = {};
     updateValueLabels();
@@ -447,25 +313,19 @@ void OndrelGUI::layoutUniformKnobRowWithValues (juce::Rectangle<float> area,
                                                 std::initializer_list<juce::Label*> names,
                                                 std::initializer_list<juce::Label*> values)
 {
-    if (sliders.size() != names.size() || sliders.size() != values.size() || sliders.size() == 0)
+    if (sliders.size() != names.size() || sliders.size() != values.size())
         return;
 
-    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const auto c = w / (float) sliders.size();
-    const auto kw = roundHalfAwayFromZero (c);
-    const auto kv = (float) ((double) kw * 0.8);
-    const auto vw = roundHalfAwayFromZero (kv);
-
+    const auto row = PanelLayout::uniformRow (area, (int) sliders.size());
     auto slider = sliders.begin();
     auto name = names.begin();
     auto value = values.begin();
 
-    for (int i = 0; slider != sliders.end(); ++i, ++slider, ++name, ++value)
+    for (const auto& bounds : row)
     {
-        const auto xi = x + (float) i * c;
-        (*name)->setBounds (roundHalfAwayFromZero (xi), roundHalfAwayFromZero (y), kw, roundHalfAwayFromZero (0.1f * h));
-        (*slider)->setBounds (roundHalfAwayFromZero (xi), roundHalfAwayFromZero (y + 0.055f * h), kw, roundHalfAwayFromZero (0.66f * h));
-        (*value)->setBounds (roundHalfAwayFromZero (xi + 0.5f * c - 0.5f * kv), roundHalfAwayFromZero (y + 0.67f * h), vw, roundHalfAwayFromZero (0.12f * h));
+        (*name++)->setBounds (bounds.name);
+        (*slider++)->setBounds (bounds.dial);
+        (*value++)->setBounds (bounds.value);
     }
 }
 
@@ -565,7 +425,7 @@ void OndrelGUI::paintFace (juce::Graphics& g)
     }
 
     // The brand plate, with the maker's name right of the logo.
-    const auto P = brandPlateArea (R);
+    const auto P = PanelLayout::brandPlateOf (R);
 
     if (headerVisible)
     {
