@@ -24,6 +24,8 @@ class OndrelAudioProcessor;
 // and an editable value read-out below it. The dials and buttons are bound
 // to the processor's parameters, every gesture on them is one undo step, and
 // a 22 ms timer refreshes the read-outs, the bypass visuals and the meters.
+// Where the parts go is PanelLayout's, what the face looks like is
+// PanelPainter's, and each dial with its labels is a DialCell.
 //
 // The processor must outlive the panel.
 class OndrelGUI : public juce::Component,
@@ -84,7 +86,7 @@ public:
     };
 
     //==============================================================================
-    // The dials, in member order.
+    // The dials, in dial order.
     enum DialIndex : int
     {
         inputDial, hpfDial, lowDial, midDial, highDial, airDial, lpfDial,
@@ -135,9 +137,8 @@ public:
     void updateSectionVisualStates();
     void setSectionVisualState (bool lit, std::initializer_list<juce::Slider*>, std::initializer_list<juce::Label*>);
 
-    // The dial row rule of the layout: cells of equal width across the area,
-    // each with its name label on top, its dial below and its read-out over
-    // the dial's lower part.
+    // The dial row rule of the layout (PanelLayout::uniformRow) applied to
+    // the given controls; lists of different lengths place nothing.
     static void layoutUniformKnobRowWithValues (juce::Rectangle<float> area,
                                                 std::initializer_list<juce::Slider*>,
                                                 std::initializer_list<juce::Label*> nameLabelsOfRow,
@@ -162,7 +163,8 @@ private:
     bool isCardDimmed (const SectionCard&) const;
     // main, tone, compression, character, space as five bits, main highest.
     int switchesShown() const;
-    // Background, chassis, header, cards and groups: everything but the children.
+    // Background, chassis, header, cards and groups (everything but the
+    // children) as the switches show them now.
     void paintFace (juce::Graphics&);
 
     OndrelAudioProcessor& processor;
