@@ -1,4 +1,5 @@
-// The strip across the top of the editor: its buttons, layout, timer and menus.
+// The strip across the top of the editor: its buttons, layout, timer, menus
+// and the preset dialogs.
 #include "MenuBar.h"
 
 #include "../PresettableProcessor.h"
@@ -83,24 +84,6 @@ std::unique_ptr<juce::Drawable> createGearDrawable()
 }
 } // namespace
 
-juce::String MenuBar::getStoredText (GuiScalePreset preset)
-{
-    switch (preset)
-    {
-        case Scale50:  return "50";
-        case Scale75:  return "75";
-        case Scale125: return "125";
-        case Scale150: return "150";
-        case Scale100:
-        default:       return "100";
-    }
-}
-
-juce::String MenuBar::getMenuText (GuiScalePreset preset)
-{
-    return getStoredText (preset) + "%";
-}
-
 MenuBar::MenuBar()
 {
     undoButton.iconKind = IconButton::Undo;
@@ -150,22 +133,11 @@ void MenuBar::setPresettableProcessor (PresettableProcessor* newProcessor)
 void MenuBar::setAppInfo (const AppInfo& info)
 {
     appInfo = info;
-    userPreferences.initialise (appInfo);
-    currentGuiScalePreset = getSavedDefaultGuiScalePreset();
+    displaySizeMenu.openPreferences (appInfo);
+    currentGuiScalePreset = displaySizeMenu.getSavedDefault();
     settingsButton.setVisible (true);
     resized();
     repaint();
-}
-
-MenuBar::GuiScalePreset MenuBar::getSavedDefaultGuiScalePreset() const
-{
-    const auto text = userPreferences.loadDefaultGuiScalePreset().trim().toLowerCase();
-
-    if (text == "50")  return Scale50;
-    if (text == "75")  return Scale75;
-    if (text == "125") return Scale125;
-    if (text == "150") return Scale150;
-    return Scale100;
 }
 
 void MenuBar::updatePopupMetrics()
@@ -176,20 +148,16 @@ void MenuBar::updatePopupMetrics()
     menuLookAndFeel.itemHeight = roundHalfAwayFromZero (0.33f * h);
 }
 
+//==============================================================================
+MenuBar::GuiScalePreset MenuBar::getSavedDefaultGuiScalePreset() const
+{
+    return displaySizeMenu.getSavedDefault();
+}
+
 juce::PopupMenu MenuBar::createSettingsMenu()
 {
-    juce::PopupMenu menu;
+    auto menu = displaySizeMenu.create (currentGuiScalePreset);
     menu.setLookAndFeel (&menuLookAndFeel);
-    menu.addSectionHeader ("Display Size");
-
-    for (int i = Scale50; i <= Scale150; ++i)
-    {
-        const auto preset = static_cast<GuiScalePreset> (i);
-        menu.addItem (firstScaleMenuItemId + i, getMenuText (preset), true, preset == currentGuiScalePreset);
-    }
-
-    menu.addSeparator();
-    menu.addItem (makeDefaultMenuItemId, "Make Default", true, userPreferences.loadGuiScaleAutoSaveEnabled());
     return menu;
 }
 
@@ -215,39 +183,15 @@ void MenuBar::showSettingsMenu()
 
 void MenuBar::handleSettingsMenuResult (int result)
 {
-    if (result >= firstScaleMenuItemId && result <= firstScaleMenuItemId + Scale150)
+    if (const auto chosen = displaySizeMenu.store (result, currentGuiScalePreset))
     {
-        const auto preset = static_cast<GuiScalePreset> (result - firstScaleMenuItemId);
-        currentGuiScalePreset = preset;
-
-        if (userPreferences.isAvailable() && userPreferences.loadGuiScaleAutoSaveEnabled())
-            userPreferences.saveDefaultGuiScalePreset (getStoredText (preset));
+        currentGuiScalePreset = *chosen;
 
         if (onGuiScalePresetChanged)
-            onGuiScalePresetChanged (preset);
-
-        return;
+            onGuiScalePresetChanged (*chosen);
     }
-
-    if (result == makeDefaultMenuItemId)
+    else if (result == makeDefaultMenuItemId)
     {
-        if (userPreferences.isAvailable())
-        {
-            // Switching on makes the current size the default at once;
-            // switching off leaves the stored default as it is.
-            const auto wasOn = userPreferences.loadGuiScaleAutoSaveEnabled();
-            userPreferences.saveGuiScaleAutoSaveEnabled (! wasOn);
-
-            if (! wasOn)
-                userPreferences.saveDefaultGuiScalePreset (getStoredText (currentGuiScalePreset));
-        }
-        else
-        {
-            // Without a preferences file both calls do nothing.
-            userPreferences.saveGuiScaleAutoSaveEnabled (true);
-            userPreferences.saveDefaultGuiScalePreset (getStoredText (currentGuiScalePreset));
-        }
-
         // Show the menu again with the new tick, once the closing menu has
         // finished.
         juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MenuBar> (this)]
@@ -258,6 +202,7 @@ void MenuBar::handleSettingsMenuResult (int result)
     }
 }
 
+//==============================================================================
 void MenuBar::refreshPresetButtonText()
 {
     juce::String label ("Presets");

@@ -1,5 +1,8 @@
 #pragma once
 
+// The strip across the top of the editor: undo, redo, the preset button with
+// the current preset's name, save, and the display-size (gear) button.
+
 #include "AppInfo.h"
 #include "DialogLookAndFeel.h"
 #include "IconButton.h"
@@ -9,14 +12,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 class PresettableProcessor;
 
-// The strip across the top of the editor: undo and redo, the preset button
-// with the current preset's name, save, and at the right the display size
-// (gear) button. A 125 ms timer keeps the preset label and the undo and redo
-// buttons in step with the processor. Everything it does with presets goes
-// through PresettableProcessor; it never owns the processor.
+// A 125 ms timer keeps the preset label and the undo and redo buttons in step
+// with the processor. Everything it does with presets goes through
+// PresettableProcessor; it never owns the processor. The display-size menu
+// with its preferences is in DisplaySizeMenu.cpp.
 class MenuBar : public juce::Component,
                 public juce::Timer
 {
@@ -51,6 +54,7 @@ public:
     // saved default display size and shows the settings button.
     void setAppInfo (const AppInfo&);
 
+    // The default display size stored in the preferences file.
     GuiScalePreset getSavedDefaultGuiScalePreset() const;
 
     // The settings button's click handler: the "Display Size" menu.
@@ -109,7 +113,37 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // The display size the editor shows: kept here and nowhere else. Set from
+    // the preferences by setAppInfo and by a choice in the settings menu,
+    // which then tells onGuiScalePresetChanged; the editor reads it.
+    GuiScalePreset currentGuiScalePreset = Scale100;
+    std::function<void (GuiScalePreset)> onGuiScalePresetChanged;
+
 private:
+    // The settings menu's items and what a choice in it stores in the
+    // per-user preferences file (DisplaySizeMenu.cpp).
+    class DisplaySizeMenu
+    {
+    public:
+        // Opens the preferences file of this product version.
+        void openPreferences (const AppInfo&);
+
+        // The stored default; Scale100 without a file or a known text.
+        GuiScalePreset getSavedDefault() const;
+
+        // The five sizes with `shown` ticked, and "Make Default", ticked
+        // while every choice is stored as the default.
+        juce::PopupMenu create (GuiScalePreset shown) const;
+
+        // Stores what a result asks for: a chosen size while every choice is
+        // stored, or the "Make Default" switch (turning it on stores `shown`
+        // at once). Returns the chosen size, or nothing for any other result.
+        std::optional<GuiScalePreset> store (int result, GuiScalePreset shown);
+
+    private:
+        UserPreferences userPreferences;
+    };
+
     // Popup fonts and item height from the bar height.
     void updatePopupMetrics();
 
@@ -123,7 +157,7 @@ private:
     void replaceByRename (const juce::String& oldName, const juce::String& newName);
 
     PresettableProcessor* processor = nullptr;
-    UserPreferences userPreferences;
+    DisplaySizeMenu displaySizeMenu;
     AppInfo appInfo;
 
     IconButton undoButton { "Undo" };
@@ -132,12 +166,6 @@ private:
     IconButton saveButton { "Save" };
     IconButton settingsButton { "Settings" };
 
-public:
-    // Read and written by the editor and by the settings menu.
-    GuiScalePreset currentGuiScalePreset = Scale100;
-    std::function<void (GuiScalePreset)> onGuiScalePresetChanged;
-
-private:
     MenuBarLookAndFeel menuLookAndFeel;
     DialogLookAndFeel dialogLookAndFeel;
     juce::Colour backgroundColour { 0xff0a0b0c };

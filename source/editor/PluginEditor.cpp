@@ -1,3 +1,4 @@
+// The plug-in's window: its two children and its size.
 #include "PluginEditor.h"
 
 #include "../PluginProcessor.h"
@@ -11,11 +12,8 @@ OndrelAudioProcessorEditor::OndrelAudioProcessorEditor (OndrelAudioProcessor& p)
     setResizable (true, true);
 
     menuBar.setPresettableProcessor (&ondrelProcessor);
-    menuBar.setAppInfo (appInfo);
-
-    currentGuiScalePreset = menuBar.getSavedDefaultGuiScalePreset();
-    menuBar.currentGuiScalePreset = currentGuiScalePreset;
-    menuBar.onGuiScalePresetChanged = [this] (MenuBar::GuiScalePreset preset) { guiScalePresetChanged (preset); };
+    menuBar.setAppInfo (appInfo); // starts at the saved default display size
+    menuBar.onGuiScalePresetChanged = [this] (MenuBar::GuiScalePreset) { guiScalePresetChanged(); };
 
     addAndMakeVisible (panel);
     addAndMakeVisible (menuBar);
@@ -38,7 +36,7 @@ juce::Rectangle<int> OndrelAudioProcessorEditor::getAvailableArea() const
 juce::Rectangle<int> OndrelAudioProcessorEditor::getAppWindowBounds() const
 {
     const auto area = getAvailableArea();
-    const auto size = WindowSizing::defaultSize (area.getWidth(), area.getHeight(), currentGuiScalePreset, appInfo);
+    const auto size = WindowSizing::defaultSize (area.getWidth(), area.getHeight(), getCurrentGuiScalePreset(), appInfo);
     return { size.width, size.height };
 }
 
@@ -96,11 +94,8 @@ void OndrelAudioProcessorEditor::resized()
     }
 }
 
-void OndrelAudioProcessorEditor::guiScalePresetChanged (MenuBar::GuiScalePreset preset)
+void OndrelAudioProcessorEditor::guiScalePresetChanged()
 {
-    currentGuiScalePreset = preset;
-    menuBar.currentGuiScalePreset = preset;
-
     // A chosen display size always wins over a size the user dragged to.
     ondrelProcessor.savedWindowSizeSet.store (false);
     applyWindowSizing();

@@ -1,5 +1,8 @@
 #pragma once
 
+// The plug-in's window: the menu bar above the channel-strip panel, and the
+// window's size.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../gui/GUI.h"
@@ -33,19 +36,19 @@ public:
     // size on the display the editor is on.
     juce::Rectangle<int> getAppWindowBounds() const;
 
-    MenuBar::GuiScalePreset getCurrentGuiScalePreset() const noexcept { return currentGuiScalePreset; }
+    // The display size shown; the menu bar keeps it.
+    MenuBar::GuiScalePreset getCurrentGuiScalePreset() const noexcept { return menuBar.currentGuiScalePreset; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     OndrelGUI& getPanel() noexcept { return panel; }
 
 private:
     juce::Rectangle<int> getAvailableArea() const;
-    void guiScalePresetChanged (MenuBar::GuiScalePreset);
+    void guiScalePresetChanged();
 
     OndrelAudioProcessor& ondrelProcessor;
     AppInfo appInfo;
     OndrelGUI panel;
     MenuBar menuBar;
-    MenuBar::GuiScalePreset currentGuiScalePreset = MenuBar::Scale100;
     bool isApplyingWindowSizing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelAudioProcessorEditor)
