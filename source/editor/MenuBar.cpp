@@ -1,11 +1,10 @@
-// The strip across the top of the editor: its buttons, layout, timer, menus
-// and the preset dialogs.
+// The strip across the top of the editor: its buttons, layout and timer, and
+// the preset menu.
 #include "MenuBar.h"
 
 #include "../PresettableProcessor.h"
 #include "../gui/Rounding.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PresetMenuModel.h"
 
 #include <cmath>
 
@@ -22,59 +21,6 @@ const char* const kGearSvg =
     " .59-.22l1.92-3.32c.12-.22.07-.47-.12-.61zM12 15.6c-1.98 0-3.6-1.62-3.6-3.6s1.62-3.6 3.6-3.6 3.6 1.62 3.6 3.6-1.62"
     " 3.6-3.6 3.6\"/></svg>\n";
 
-// Text in double quotes, as the preset messages show names.
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
-juce::String overwriteMessage (const juce::String& name)
-{
-    return "A preset named " + quoted (name) + " already exists.\nDo you want to overwrite it?";
-}
-
-juce::String renamedMessage (const juce::String& oldName, const juce::String& newName)
-{
-    return "Preset " + quoted (oldName) + " was renamed to " + quoted (newName) + ".";
-}
-
-juce::AlertWindow* createDialog (const juce::String& title, const juce::String& message,
-                                 juce::MessageBoxIconType icon, juce::LookAndFeel& lookAndFeel)
-{
-    auto* dialog = new juce::AlertWindow (title, message, icon);
-    dialog->setLookAndFeel (&lookAndFeel);
-    return dialog;
-}
-
-// The confirming button answers 1 and the return key, "Cancel" 0 and escape.
-void addConfirmButtons (juce::AlertWindow& dialog, const juce::String& confirmText)
-{
-    dialog.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-}
-
-// The success message. Its timer belongs to the window, so a message that
-// was dismissed (and deleted) first is never touched by it.
-class SelfClosingAlertWindow final : public juce::AlertWindow,
-                                     private juce::Timer
-{
-public:
-    SelfClosingAlertWindow (const juce::String& title, const juce::String& message)
-        : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon)
-    {
-    }
-
-    void closeAfter (int milliseconds) { startTimer (milliseconds); }
-
-private:
-    // As if the user had closed it; does nothing once it is no longer modal.
-    void timerCallback() override
-    {
-        stopTimer();
-        exitModalState (0);
-    }
-};
-
 std::unique_ptr<juce::Drawable> createGearDrawable()
 {
     if (auto svg = juce::parseXML (juce::String (kGearSvg)))
@@ -85,6 +31,7 @@ std::unique_ptr<juce::Drawable> createGearDrawable()
 } // namespace
 
 MenuBar::MenuBar()
+    : presetDialogs (*this, [this] { return processor; }, [this] { refreshPresetButtonText(); })
 {
     undoButton.iconKind = IconButton::Undo;
     undoButton.showHighlight = false;
@@ -256,7 +203,7 @@ juce::PopupMenu MenuBar::createPresetMenu()
     const auto factoryNames = processor->getFactoryPresetNames();
 
     for (int i = 0; i < factoryNames.size(); ++i)
-        menu.addItem (factoryPresetMenuIdBase + i, factoryNames[i], true, ! isUser && factoryNames[i] == current);
+        menu.addItem (PresetMenuModel::factoryItemId (i), factoryNames[i], true, ! isUser && factoryNames[i] == current);
 
     const auto userNames = processor->getUserPresetNames();
 
@@ -268,17 +215,13 @@ juce::PopupMenu MenuBar::createPresetMenu()
 
     for (int i = 0; i < userNames.size(); ++i)
     {
-        const auto late = i - userPresetsPerIdBlock;
-        const auto id = [&] (int blockBase, int offset)
-        {
-            return late < 0 ? blockBase + i : latePresetMenuIdBase + 3 * late + offset;
-        };
+        const auto ids = PresetMenuModel::userItemIds (i);
 
         juce::PopupMenu presetMenu;
         presetMenu.setLookAndFeel (&menuLookAndFeel);
-        presetMenu.addItem (id (loadPresetMenuIdBase, 0), "Load");
-        presetMenu.addItem (id (renamePresetMenuIdBase, 1), "Rename");
-        presetMenu.addItem (id (deletePresetMenuIdBase, 2), "Delete");
+        presetMenu.addItem (ids.load, "Load");
+        presetMenu.addItem (ids.rename, "Rename");
+        presetMenu.addItem (ids.remove, "Delete");
         menu.addSubMenu (userNames[i], presetMenu);
     }
 
@@ -287,66 +230,27 @@ juce::PopupMenu MenuBar::createPresetMenu()
 
 void MenuBar::handlePresetMenuResult (int result)
 {
-    if (result == 0 || processor == nullptr)
+    using PresetMenuModel::Action;
+    const auto choice = PresetMenuModel::decode (result);
+
+    if (choice.action == Action::none || processor == nullptr)
         return;
 
-    if (result >= factoryPresetMenuIdBase && result < loadPresetMenuIdBase)
-    {
-        const auto names = processor->getFactoryPresetNames();
-        const auto index = result - factoryPresetMenuIdBase;
+    // Lists are fetched again: a file that vanished while the menu was open
+    // only shifts or drops the choice.
+    const auto names = choice.action == Action::applyFactory ? processor->getFactoryPresetNames()
+                                                             : processor->getUserPresetNames();
+    if (choice.index >= names.size())
+        return;
 
-        if (index < names.size())
-        {
-            processor->applyFactoryPreset (names[index]);
+    const auto name = names[choice.index];
+
+    switch (choice.action)
+    {
+        case Action::applyFactory:
+            processor->applyFactoryPreset (name);
             refreshPresetButtonText();
-        }
-
-        return;
-    }
-
-    // Which user preset and what to do with it.
-    enum class Action { load, rename, remove };
-    Action action;
-    int index;
-
-    if (result >= loadPresetMenuIdBase && result < renamePresetMenuIdBase)
-    {
-        action = Action::load;
-        index = result - loadPresetMenuIdBase;
-    }
-    else if (result >= renamePresetMenuIdBase && result < deletePresetMenuIdBase)
-    {
-        action = Action::rename;
-        index = result - renamePresetMenuIdBase;
-    }
-    else if (result >= deletePresetMenuIdBase && result <= lastDeletePresetMenuId)
-    {
-        // The block reaches 910000 as it always has; the menu itself only
-        // hands out its first 3000 IDs.
-        action = Action::remove;
-        index = result - deletePresetMenuIdBase;
-    }
-    else if (result >= latePresetMenuIdBase)
-    {
-        const auto offset = result - latePresetMenuIdBase;
-        action = static_cast<Action> (offset % 3);
-        index = userPresetsPerIdBlock + offset / 3;
-    }
-    else
-    {
-        return;
-    }
-
-    // Fetched again: a file that vanished while the menu was open only
-    // shifts or drops the choice.
-    const auto names = processor->getUserPresetNames();
-    if (index >= names.size())
-        return;
-
-    const auto name = names[index];
-
-    switch (action)
-    {
+            break;
         case Action::load:
             if (processor->loadUserPreset (name))
                 refreshPresetButtonText();
@@ -357,231 +261,30 @@ void MenuBar::handlePresetMenuResult (int result)
         case Action::remove:
             confirmDeletePreset (name);
             break;
+        case Action::none:
+            break;
     }
 }
 
-juce::String MenuBar::createDefaultPresetName() const
-{
-    if (processor->isCurrentPresetUser())
-    {
-        const auto current = processor->getCurrentPresetName().trim();
-        if (current.isNotEmpty())
-            return current;
-    }
-
-    const juce::String base ("MyPreset");
-    const auto names = processor->getUserPresetNames();
-
-    if (! names.contains (base, true))
-        return base;
-
-    for (int n = 1; n <= 9999; ++n)
-    {
-        const auto candidate = base + juce::String (n);
-        if (! names.contains (candidate, true))
-            return candidate;
-    }
-
-    return base + "_New";
-}
-
-void MenuBar::showSavePresetDialog()
-{
-    if (processor == nullptr)
-        return;
-
-    auto* dialog = createDialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon, dialogLookAndFeel);
-    dialog->addTextEditor ("presetName", createDefaultPresetName(), "Preset Name:");
-    addConfirmButtons (*dialog, "Save");
-    centerDialogInWindow (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), dialog] (int result)
-        {
-            // The window is ours to delete, whatever the result and also
-            // when the bar has gone meanwhile.
-            const std::unique_ptr<juce::AlertWindow> owned (dialog);
-
-            if (result != 1 || safeThis == nullptr || safeThis->processor == nullptr)
-                return;
-
-            const auto name = owned->getTextEditorContents ("presetName").trim();
-            if (name.isEmpty())
-                return;
-
-            if (safeThis->userPresetExists (name))
-                safeThis->saveUserPresetWithOverwritePrompt (name);
-            else
-                safeThis->saveAndReport (name);
-        }), false);
-}
-
-void MenuBar::saveUserPresetWithOverwritePrompt (const juce::String& name)
-{
-    auto* dialog = createDialog ("Overwrite Preset?", overwriteMessage (name), juce::MessageBoxIconType::WarningIcon,
-                                 dialogLookAndFeel);
-    addConfirmButtons (*dialog, "Overwrite");
-    centerDialogInWindow (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), name] (int result)
-        {
-            if (result == 1 && safeThis != nullptr && safeThis->processor != nullptr)
-                safeThis->saveAndReport (name);
-        }), true);
-}
-
-void MenuBar::saveAndReport (const juce::String& name)
-{
-    if (! processor->saveUserPreset (name))
-        return;
-
-    refreshPresetButtonText();
-    showSuccessMessage ("Success", "Preset " + quoted (name) + " has been saved.");
-}
-
-void MenuBar::showRenamePresetDialog (const juce::String& name)
-{
-    if (processor == nullptr)
-        return;
-
-    auto* dialog = createDialog ("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon, dialogLookAndFeel);
-    dialog->addTextEditor ("presetName", name, "Preset Name:");
-    addConfirmButtons (*dialog, "Rename");
-    centerDialogInWindow (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), dialog, name] (int result)
-        {
-            const std::unique_ptr<juce::AlertWindow> owned (dialog);
-
-            if (result != 1 || safeThis == nullptr || safeThis->processor == nullptr)
-                return;
-
-            const auto oldName = name.trim();
-            const auto newName = owned->getTextEditorContents ("presetName").trim();
-
-            // A change of letter case alone would name the same preset.
-            if (oldName.isEmpty() || newName.isEmpty() || oldName.equalsIgnoreCase (newName))
-                return;
-
-            if (safeThis->userPresetExists (newName))
-                safeThis->renamePresetWithOverwritePrompt (oldName, newName);
-            else
-                safeThis->renameAndReport (oldName, newName);
-        }), false);
-}
-
-void MenuBar::renameAndReport (const juce::String& oldName, const juce::String& newName)
-{
-    if (! processor->renameUserPreset (oldName, newName))
-        return;
-
-    refreshPresetButtonText();
-    showSuccessMessage ("Success", renamedMessage (oldName, newName));
-}
+//==============================================================================
+void MenuBar::showSavePresetDialog()                                       { presetDialogs.showSave(); }
+void MenuBar::saveUserPresetWithOverwritePrompt (const juce::String& name) { presetDialogs.saveWithOverwritePrompt (name); }
+void MenuBar::showRenamePresetDialog (const juce::String& name)            { presetDialogs.showRename (name); }
+void MenuBar::confirmDeletePreset (const juce::String& name)               { presetDialogs.confirmDelete (name); }
+bool MenuBar::userPresetExists (const juce::String& name) const            { return presetDialogs.userPresetExists (name); }
+void MenuBar::centerDialogInWindow (juce::AlertWindow& dialog)             { presetDialogs.centre (dialog); }
 
 void MenuBar::renamePresetWithOverwritePrompt (const juce::String& oldName, const juce::String& newName)
 {
-    auto* dialog = createDialog ("Overwrite Preset?", overwriteMessage (newName), juce::MessageBoxIconType::WarningIcon,
-                                 dialogLookAndFeel);
-    addConfirmButtons (*dialog, "Overwrite");
-    centerDialogInWindow (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), oldName, newName] (int result)
-        {
-            if (result == 1 && safeThis != nullptr && safeThis->processor != nullptr)
-                safeThis->replaceByRename (oldName, newName);
-        }), true);
-}
-
-void MenuBar::replaceByRename (const juce::String& oldName, const juce::String& newName)
-{
-    // Renaming never replaces a file, so the preset in the way is moved
-    // aside first and only deleted once the rename has worked; otherwise it
-    // goes back under its name.
-    const auto names = processor->getUserPresetNames();
-    auto backupName = newName + "__backup";
-
-    for (int n = 1; names.contains (backupName, true); ++n)
-        backupName = newName + "__backup" + juce::String (n);
-
-    if (! processor->renameUserPreset (newName, backupName))
-        return;
-
-    if (processor->renameUserPreset (oldName, newName))
-    {
-        processor->deleteUserPreset (backupName);
-        refreshPresetButtonText();
-        showSuccessMessage ("Success", renamedMessage (oldName, newName));
-    }
-    else
-    {
-        processor->renameUserPreset (backupName, newName);
-    }
-}
-
-void MenuBar::confirmDeletePreset (const juce::String& name)
-{
-    if (processor == nullptr)
-        return;
-
-    auto* dialog = createDialog ("Delete Preset?", "Are you sure you want to delete " + quoted (name) + "?",
-                                 juce::MessageBoxIconType::WarningIcon, dialogLookAndFeel);
-    addConfirmButtons (*dialog, "Delete");
-    centerDialogInWindow (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), name] (int result)
-        {
-            if (result != 1 || safeThis == nullptr || safeThis->processor == nullptr)
-                return;
-
-            if (safeThis->processor->deleteUserPreset (name))
-            {
-                safeThis->refreshPresetButtonText();
-                safeThis->showSuccessMessage ("Success", "Preset " + quoted (name) + " has been deleted.");
-            }
-        }), true);
+    presetDialogs.renameWithOverwritePrompt (oldName, newName);
 }
 
 void MenuBar::showSuccessMessage (const juce::String& title, const juce::String& message)
 {
-    auto* dialog = new SelfClosingAlertWindow (title, message);
-    dialog->setLookAndFeel (&dialogLookAndFeel);
-    dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    centerDialogInWindow (*dialog);
-    dialog->enterModalState (true, nullptr, true);
-    dialog->closeAfter (3000);
+    presetDialogs.showSuccess (title, message);
 }
 
-bool MenuBar::userPresetExists (const juce::String& name) const
-{
-    return processor != nullptr && processor->getUserPresetNames().contains (name.trim(), true);
-}
-
-void MenuBar::centerDialogInWindow (juce::AlertWindow& dialog)
-{
-    juce::Component* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
-    if (editor == nullptr)
-        editor = getTopLevelComponent();
-
-    // An editor without a size yet would squash the dialog to nothing and
-    // leave a modal window that cannot be reached; it keeps its own size then.
-    auto w = dialog.getWidth();
-    auto h = dialog.getHeight();
-
-    if (! editor->getLocalBounds().isEmpty())
-    {
-        w = juce::jmin (w, editor->getWidth());
-        h = juce::jmin (juce::jmax (h, 175), editor->getHeight());
-    }
-
-    dialog.setSize (w, h);
-    dialog.centreAroundComponent (editor, w, h);
-}
-
+//==============================================================================
 void MenuBar::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);

@@ -4,9 +4,9 @@
 // the current preset's name, save, and the display-size (gear) button.
 
 #include "AppInfo.h"
-#include "DialogLookAndFeel.h"
 #include "IconButton.h"
 #include "MenuBarLookAndFeel.h"
+#include "PresetDialogs.h"
 #include "UserPreferences.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +18,9 @@ class PresettableProcessor;
 
 // A 125 ms timer keeps the preset label and the undo and redo buttons in step
 // with the processor. Everything it does with presets goes through
-// PresettableProcessor; it never owns the processor. The display-size menu
-// with its preferences is in DisplaySizeMenu.cpp.
+// PresettableProcessor; it never owns the processor. The preset menu's
+// numbering is PresetMenuModel's, the preset dialogs are PresetDialogs', and
+// the display-size menu with its preferences is in DisplaySizeMenu.cpp.
 class MenuBar : public juce::Component,
                 public juce::Timer
 {
@@ -66,18 +67,6 @@ public:
     void handleSettingsMenuResult (int result);
 
     void refreshPresetButtonText();
-
-    // Preset menu item IDs. The first 3000 user presets use three blocks of
-    // 3000 (load, rename, delete at base + index). Presets beyond them get
-    // IDs above every block, three in a row per preset (load, rename,
-    // delete), so that no item of a long list lands in another block.
-    static constexpr int factoryPresetMenuIdBase = 1000;
-    static constexpr int loadPresetMenuIdBase = 2000;
-    static constexpr int renamePresetMenuIdBase = 5000;
-    static constexpr int deletePresetMenuIdBase = 8000;
-    static constexpr int lastDeletePresetMenuId = 910000;
-    static constexpr int userPresetsPerIdBlock = 3000;
-    static constexpr int latePresetMenuIdBase = 1000000;
 
     // The preset button's click handler: the preset menu under the button.
     void showPresetMenu();
@@ -147,17 +136,9 @@ private:
     // Popup fonts and item height from the bar height.
     void updatePopupMetrics();
 
-    // The name the save dialog offers: the current user preset's, else the
-    // first free one of MyPreset, MyPreset1, MyPreset2, ...
-    juce::String createDefaultPresetName() const;
-
-    // The steps after a confirmed dialog.
-    void saveAndReport (const juce::String& name);
-    void renameAndReport (const juce::String& oldName, const juce::String& newName);
-    void replaceByRename (const juce::String& oldName, const juce::String& newName);
-
     PresettableProcessor* processor = nullptr;
     DisplaySizeMenu displaySizeMenu;
+    PresetDialogs presetDialogs;
     AppInfo appInfo;
 
     IconButton undoButton { "Undo" };
@@ -167,7 +148,6 @@ private:
     IconButton settingsButton { "Settings" };
 
     MenuBarLookAndFeel menuLookAndFeel;
-    DialogLookAndFeel dialogLookAndFeel;
     juce::Colour backgroundColour { 0xff0a0b0c };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuBar)

@@ -1,0 +1,304 @@
+// The menu bar's preset dialogs and the flows behind them.
+#include "PresetDialogs.h"
+
+#include "../PresettableProcessor.h"
+#include "DialogLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+// Text in double quotes, as the preset messages show names.
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+juce::String overwriteMessage (const juce::String& name)
+{
+    return "A preset named " + quoted (name) + " already exists.\nDo you want to overwrite it?";
+}
+
+juce::String renamedMessage (const juce::String& oldName, const juce::String& newName)
+{
+    return "Preset " + quoted (oldName) + " was renamed to " + quoted (newName) + ".";
+}
+
+// An alert window in the dialogs' style.
+class Dialog : public juce::AlertWindow
+{
+public:
+    Dialog (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
+            juce::LookAndFeel& look)
+        : juce::AlertWindow (title, message, icon)
+    {
+        setLookAndFeel (&look);
+    }
+};
+
+// The success message. Its timer belongs to the window, so a message that
+// was dismissed (and deleted) first is never touched by it.
+class SelfClosingDialog final : public Dialog,
+                                private juce::Timer
+{
+public:
+    SelfClosingDialog (const juce::String& title, const juce::String& message, juce::LookAndFeel& look)
+        : Dialog (title, message, juce::MessageBoxIconType::NoIcon, look)
+    {
+    }
+
+    void closeAfter (int milliseconds) { startTimer (milliseconds); }
+
+private:
+    // As if the user had closed it; does nothing once it is no longer modal.
+    void timerCallback() override
+    {
+        stopTimer();
+        exitModalState (0);
+    }
+};
+
+// The confirming button answers 1 and the return key, "Cancel" 0 and escape.
+void addConfirmButtons (juce::AlertWindow& dialog, const juce::String& confirmText)
+{
+    dialog.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+} // namespace
+
+PresetDialogs::PresetDialogs (juce::Component& hostComponent, std::function<PresettableProcessor*()> currentProcessor,
+                              std::function<void()> presetChanged)
+    : host (hostComponent), processor (std::move (currentProcessor)), onPresetChanged (std::move (presetChanged))
+{
+}
+
+PresetDialogs::~PresetDialogs() = default;
+
+juce::String PresetDialogs::createDefaultName (PresettableProcessor& p) const
+{
+    if (p.isCurrentPresetUser())
+    {
+        const auto current = p.getCurrentPresetName().trim();
+        if (current.isNotEmpty())
+            return current;
+    }
+
+    const juce::String base ("MyPreset");
+    const auto names = p.getUserPresetNames();
+
+    if (! names.contains (base, true))
+        return base;
+
+    for (int n = 1; n <= 9999; ++n)
+    {
+        const auto candidate = base + juce::String (n);
+        if (! names.contains (candidate, true))
+            return candidate;
+    }
+
+    return base + "_New";
+}
+
+void PresetDialogs::showSave()
+{
+    auto* p = processor();
+    if (p == nullptr)
+        return;
+
+    auto* dialog = new Dialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon, lookAndFeel);
+    dialog->addTextEditor ("presetName", createDefaultName (*p), "Preset Name:");
+    addConfirmButtons (*dialog, "Save");
+    centre (*dialog);
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+        [self = juce::WeakReference<PresetDialogs> (this), dialog] (int result)
+        {
+            // The window is ours to delete, whatever the result and also
+            // when the dialogs have gone meanwhile.
+            const std::unique_ptr<juce::AlertWindow> owned (dialog);
+            auto* proc = self != nullptr ? self->processor() : nullptr;
+
+            if (result != 1 || proc == nullptr)
+                return;
+
+            const auto name = owned->getTextEditorContents ("presetName").trim();
+            if (name.isEmpty())
+                return;
+
+            if (self->userPresetExists (name))
+                self->saveWithOverwritePrompt (name);
+            else
+                self->saveAndReport (*proc, name);
+        }), false);
+}
+
+void PresetDialogs::saveWithOverwritePrompt (const juce::String& name)
+{
+    auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (name), juce::MessageBoxIconType::WarningIcon, lookAndFeel);
+    addConfirmButtons (*dialog, "Overwrite");
+    centre (*dialog);
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+        [self = juce::WeakReference<PresetDialogs> (this), name] (int result)
+        {
+            if (result != 1 || self == nullptr)
+                return;
+
+            if (auto* proc = self->processor())
+                self->saveAndReport (*proc, name);
+        }), true);
+}
+
+void PresetDialogs::saveAndReport (PresettableProcessor& p, const juce::String& name)
+{
+    if (! p.saveUserPreset (name))
+        return;
+
+    onPresetChanged();
+    showSuccess ("Success", "Preset " + quoted (name) + " has been saved.");
+}
+
+void PresetDialogs::showRename (const juce::String& name)
+{
+    if (processor() == nullptr)
+        return;
+
+    auto* dialog = new Dialog ("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon, lookAndFeel);
+    dialog->addTextEditor ("presetName", name, "Preset Name:");
+    addConfirmButtons (*dialog, "Rename");
+    centre (*dialog);
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+        [self = juce::WeakReference<PresetDialogs> (this), dialog, name] (int result)
+        {
+            const std::unique_ptr<juce::AlertWindow> owned (dialog);
+            auto* proc = self != nullptr ? self->processor() : nullptr;
+
+            if (result != 1 || proc == nullptr)
+                return;
+
+            const auto oldName = name.trim();
+            const auto newName = owned->getTextEditorContents ("presetName").trim();
+
+            // A change of letter case alone would name the same preset.
+            if (oldName.isEmpty() || newName.isEmpty() || oldName.equalsIgnoreCase (newName))
+                return;
+
+            if (self->userPresetExists (newName))
+                self->renameWithOverwritePrompt (oldName, newName);
+            else
+                self->renameAndReport (*proc, oldName, newName);
+        }), false);
+}
+
+void PresetDialogs::renameAndReport (PresettableProcessor& p, const juce::String& oldName, const juce::String& newName)
+{
+    if (! p.renameUserPreset (oldName, newName))
+        return;
+
+    onPresetChanged();
+    showSuccess ("Success", renamedMessage (oldName, newName));
+}
+
+void PresetDialogs::renameWithOverwritePrompt (const juce::String& oldName, const juce::String& newName)
+{
+    auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (newName), juce::MessageBoxIconType::WarningIcon,
+                              lookAndFeel);
+    addConfirmButtons (*dialog, "Overwrite");
+    centre (*dialog);
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+        [self = juce::WeakReference<PresetDialogs> (this), oldName, newName] (int result)
+        {
+            if (result != 1 || self == nullptr)
+                return;
+
+            if (auto* proc = self->processor())
+                self->replaceByRename (*proc, oldName, newName);
+        }), true);
+}
+
+void PresetDialogs::replaceByRename (PresettableProcessor& p, const juce::String& oldName, const juce::String& newName)
+{
+    // Renaming never replaces a file, so the preset in the way is moved
+    // aside first and only deleted once the rename has worked; otherwise it
+    // goes back under its name.
+    const auto names = p.getUserPresetNames();
+    auto backupName = newName + "__backup";
+
+    for (int n = 1; names.contains (backupName, true); ++n)
+        backupName = newName + "__backup" + juce::String (n);
+
+    if (! p.renameUserPreset (newName, backupName))
+        return;
+
+    if (p.renameUserPreset (oldName, newName))
+    {
+        p.deleteUserPreset (backupName);
+        onPresetChanged();
+        showSuccess ("Success", renamedMessage (oldName, newName));
+    }
+    else
+    {
+        p.renameUserPreset (backupName, newName);
+    }
+}
+
+void PresetDialogs::confirmDelete (const juce::String& name)
+{
+    if (processor() == nullptr)
+        return;
+
+    auto* dialog = new Dialog ("Delete Preset?", "Are you sure you want to delete " + quoted (name) + "?",
+                               juce::MessageBoxIconType::WarningIcon, lookAndFeel);
+    addConfirmButtons (*dialog, "Delete");
+    centre (*dialog);
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+        [self = juce::WeakReference<PresetDialogs> (this), name] (int result)
+        {
+            auto* proc = self != nullptr ? self->processor() : nullptr;
+
+            if (result != 1 || proc == nullptr || ! proc->deleteUserPreset (name))
+                return;
+
+            self->onPresetChanged();
+            self->showSuccess ("Success", "Preset " + quoted (name) + " has been deleted.");
+        }), true);
+}
+
+void PresetDialogs::showSuccess (const juce::String& title, const juce::String& message)
+{
+    auto* dialog = new SelfClosingDialog (title, message, lookAndFeel);
+    dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    centre (*dialog);
+    dialog->enterModalState (true, nullptr, true);
+    dialog->closeAfter (3000);
+}
+
+bool PresetDialogs::userPresetExists (const juce::String& name) const
+{
+    auto* p = processor();
+    return p != nullptr && p->getUserPresetNames().contains (name.trim(), true);
+}
+
+void PresetDialogs::centre (juce::AlertWindow& dialog) const
+{
+    juce::Component* editor = host.findParentComponentOfClass<juce::AudioProcessorEditor>();
+    if (editor == nullptr)
+        editor = host.getTopLevelComponent();
+
+    // An editor without a size yet would squash the dialog to nothing and
+    // leave a modal window that cannot be reached; it keeps its own size then.
+    auto w = dialog.getWidth();
+    auto h = dialog.getHeight();
+
+    if (! editor->getLocalBounds().isEmpty())
+    {
+        w = juce::jmin (w, editor->getWidth());
+        h = juce::jmin (juce::jmax (h, 175), editor->getHeight());
+    }
+
+    dialog.setSize (w, h);
+    dialog.centreAroundComponent (editor, w, h);
+}
