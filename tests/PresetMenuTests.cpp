@@ -997,6 +997,50 @@ TEST_F (PresetMenu, AFlowWhoseEditorHasClosedDoesNothing)
     }
 }
 
+TEST_F (PresetMenu, ADialogOutlivingItsEditorKeepsItsLook)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MenuBar&)> open;
+        const char* button; // that closes it
+    };
+
+    const Case cases[] = {
+        { "save", [] (MenuBar& b) { b.showSavePresetDialog(); }, "Cancel" },
+        { "save over", [] (MenuBar& b) { b.saveUserPresetWithOverwritePrompt ("Vox"); }, "Cancel" },
+        { "rename", [] (MenuBar& b) { b.showRenamePresetDialog ("Vox"); }, "Cancel" },
+        { "rename over", [] (MenuBar& b) { b.renamePresetWithOverwritePrompt ("Vox", "Lead"); }, "Cancel" },
+        { "delete", [] (MenuBar& b) { b.confirmDeletePreset ("Vox"); }, "Cancel" },
+        { "success", [] (MenuBar& b) { b.showSuccessMessage ("Success", "Done."); }, "OK" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto editor = std::unique_ptr<juce::AudioProcessorEditor> (proc.createEditor());
+        c.open (dynamic_cast<OndrelAudioProcessorEditor&> (*editor).getMenuBar());
+
+        juce::Component::SafePointer<juce::AlertWindow> dialog (frontDialog());
+        ASSERT_NE (dialog, nullptr);
+
+        editor.reset();
+        ASSERT_NE (dialog.getComponent(), nullptr); // still open, still answerable
+
+        // Its own look, not the framework's: the box's vertical gradient from
+        // 0xff131415 to 0xff0e0f10, halfway down near the left edge.
+        EXPECT_NE (dynamic_cast<DialogLookAndFeel*> (&dialog->getLookAndFeel()), nullptr);
+        const auto image = test::paintToImage (*dialog);
+        const auto pixel = image.getPixelAt (3, image.getHeight() / 2);
+        EXPECT_NEAR (pixel.getRed(), 0x10, 2);
+        EXPECT_NEAR (pixel.getGreen(), 0x11, 2);
+        EXPECT_NEAR (pixel.getBlue(), 0x12, 2);
+
+        press (c.button);
+        EXPECT_EQ (dialog.getComponent(), nullptr);
+    }
+}
+
 TEST_F (PresetMenu, AMenuWhoseBarHasClosedChoosesNothing)
 {
     proc.applyFactoryPreset ("Dark");

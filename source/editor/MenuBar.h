@@ -77,23 +77,16 @@ public:
     juce::PopupMenu createPresetMenu();
     void handlePresetMenuResult (int result);
 
-    // The preset dialogs. Each returns at once; the rest of its flow runs in
-    // the dialog's completion callback, which does nothing once the bar has
-    // been deleted.
+    // The preset dialogs, run by PresetDialogs (which says what each does):
+    // each returns at once, and the rest of its flow does nothing once the
+    // bar has been deleted.
     void showSavePresetDialog();
     void saveUserPresetWithOverwritePrompt (const juce::String& name);
     void showRenamePresetDialog (const juce::String& name);
     void renamePresetWithOverwritePrompt (const juce::String& oldName, const juce::String& newName);
     void confirmDeletePreset (const juce::String& name);
-
-    // A message with an "OK" button that closes itself after three seconds.
     void showSuccessMessage (const juce::String& title, const juce::String& message);
-
-    // Whether a listed user preset has this name (trimmed, ignoring case).
     bool userPresetExists (const juce::String& name) const;
-
-    // Fits the dialog to the editor (at most its size, at least 175 high)
-    // and centres it over the editor.
     void centerDialogInWindow (juce::AlertWindow& dialog);
 
     MenuBarLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }

@@ -24,15 +24,23 @@ juce::String renamedMessage (const juce::String& oldName, const juce::String& ne
     return "Preset " + quoted (oldName) + " was renamed to " + quoted (newName) + ".";
 }
 
+// Holds the one shared DialogLookAndFeel. As the first base of a dialog it is
+// made before the window and goes after it, so the window draws in its own
+// style to its very end, even after the editor that opened it has closed.
+struct SharedDialogLook
+{
+    juce::SharedResourcePointer<DialogLookAndFeel> dialogLook;
+};
+
 // An alert window in the dialogs' style.
-class Dialog : public juce::AlertWindow
+class Dialog : private SharedDialogLook,
+               public juce::AlertWindow
 {
 public:
-    Dialog (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
-            juce::LookAndFeel& look)
+    Dialog (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon)
         : juce::AlertWindow (title, message, icon)
     {
-        setLookAndFeel (&look);
+        setLookAndFeel (&dialogLook.get());
     }
 };
 
@@ -42,8 +50,8 @@ class SelfClosingDialog final : public Dialog,
                                 private juce::Timer
 {
 public:
-    SelfClosingDialog (const juce::String& title, const juce::String& message, juce::LookAndFeel& look)
-        : Dialog (title, message, juce::MessageBoxIconType::NoIcon, look)
+    SelfClosingDialog (const juce::String& title, const juce::String& message)
+        : Dialog (title, message, juce::MessageBoxIconType::NoIcon)
     {
     }
 
@@ -105,7 +113,7 @@ void PresetDialogs::showSave()
     if (p == nullptr)
         return;
 
-    auto* dialog = new Dialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon, lookAndFeel);
+    auto* dialog = new Dialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon);
     dialog->addTextEditor ("presetName", createDefaultName (*p), "Preset Name:");
     addConfirmButtons (*dialog, "Save");
     centre (*dialog);
@@ -134,7 +142,7 @@ void PresetDialogs::showSave()
 
 void PresetDialogs::saveWithOverwritePrompt (const juce::String& name)
 {
-    auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (name), juce::MessageBoxIconType::WarningIcon, lookAndFeel);
+    auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (name), juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*dialog, "Overwrite");
     centre (*dialog);
 
@@ -163,7 +171,7 @@ void PresetDialogs::showRename (const juce::String& name)
     if (processor() == nullptr)
         return;
 
-    auto* dialog = new Dialog ("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon, lookAndFeel);
+    auto* dialog = new Dialog ("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon);
     dialog->addTextEditor ("presetName", name, "Preset Name:");
     addConfirmButtons (*dialog, "Rename");
     centre (*dialog);
@@ -202,8 +210,7 @@ void PresetDialogs::renameAndReport (PresettableProcessor& p, const juce::String
 
 void PresetDialogs::renameWithOverwritePrompt (const juce::String& oldName, const juce::String& newName)
 {
-    auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (newName), juce::MessageBoxIconType::WarningIcon,
-                              lookAndFeel);
+    auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (newName), juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*dialog, "Overwrite");
     centre (*dialog);
 
@@ -250,7 +257,7 @@ void PresetDialogs::confirmDelete (const juce::String& name)
         return;
 
     auto* dialog = new Dialog ("Delete Preset?", "Are you sure you want to delete " + quoted (name) + "?",
-                               juce::MessageBoxIconType::WarningIcon, lookAndFeel);
+                               juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*dialog, "Delete");
     centre (*dialog);
 
@@ -269,7 +276,7 @@ void PresetDialogs::confirmDelete (const juce::String& name)
 
 void PresetDialogs::showSuccess (const juce::String& title, const juce::String& message)
 {
-    auto* dialog = new SelfClosingDialog (title, message, lookAndFeel);
+    auto* dialog = new SelfClosingDialog (title, message);
     dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     centre (*dialog);
     dialog->enterModalState (true, nullptr, true);

@@ -4,8 +4,6 @@
 // overwrite question), renaming (replacing an existing preset through a
 // backup), deleting, and the self-closing success message.
 
-#include "DialogLookAndFeel.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,8 +12,9 @@ class PresettableProcessor;
 
 // Each flow returns at once; the rest of it runs when its dialog is answered
 // and does nothing once these dialogs have gone with their owner (the save
-// and rename windows are still deleted then). Every dialog draws with
-// DialogLookAndFeel.
+// and rename windows are still deleted then). Every dialog draws with the
+// shared DialogLookAndFeel and keeps it alive for as long as it is open, so
+// one that outlives the editor still looks like itself.
 class PresetDialogs
 {
 public:
@@ -56,7 +55,6 @@ private:
     juce::Component& host;
     std::function<PresettableProcessor*()> processor;
     std::function<void()> onPresetChanged;
-    DialogLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetDialogs)
     JUCE_DECLARE_NON_COPYABLE (PresetDialogs)
