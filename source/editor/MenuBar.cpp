@@ -67,7 +67,16 @@ MenuBar::MenuBar()
     startTimer (125);
 }
 
-MenuBar::~MenuBar() = default;
+MenuBar::~MenuBar()
+{
+    // A menu this bar opened closes itself once its button is gone, but its
+    // window may outlive the bar by a moment: it must not keep drawing with a
+    // look-and-feel that is about to be destroyed.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && &c->getLookAndFeel() == &menuLookAndFeel)
+            c->setLookAndFeel (nullptr);
+}
 
 void MenuBar::setPresettableProcessor (PresettableProcessor* newProcessor)
 {

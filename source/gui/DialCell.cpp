@@ -20,3 +20,9 @@ void DialCell::attachTo (juce::AudioProcessorValueTreeState& state)
 {
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameter.id, dial);
 }
+
+void Dial::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (isEnabled() && isDoubleClickReturnEnabled())
+        setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+}

@@ -9,6 +9,15 @@
 
 #include <memory>
 
+// A rotary dial whose double-click (back to the default) lands inside the
+// gesture the click's mouse-down opened. The framework's slider opens a second
+// gesture inside that one, so a host would see two begin before either ends.
+class Dial : public juce::Slider
+{
+public:
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+};
+
 // Everything the cell shows comes from its parameter's entry in the table:
 // the name label's text, the dial's component name (which names its undo
 // steps) and the read-out's kind. The entry's section says which switch
@@ -24,7 +33,7 @@ public:
     void attachTo (juce::AudioProcessorValueTreeState&);
 
     const ParameterInfo& parameter;
-    juce::Slider dial;
+    Dial dial;
     juce::Label nameLabel, valueLabel;
 
 private:
