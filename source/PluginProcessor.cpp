@@ -1,7 +1,6 @@
 // The processor's life cycle and the order of the chain.
 #include "PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "parameters/ParameterTable.h"
 #include "state/FullStateUndoAction.h"
 
@@ -46,11 +45,6 @@ OndrelAudioProcessor::~OndrelAudioProcessor()
 {
     for (const auto& p : ParameterTable::all)
         apvts.removeParameterListener (p.id, this);
-}
-
-juce::AudioProcessorEditor* OndrelAudioProcessor::createEditor()
-{
-    return new OndrelAudioProcessorEditor (*this);
 }
 
 bool OndrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

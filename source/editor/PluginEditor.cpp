@@ -102,3 +102,10 @@ void OndrelAudioProcessorEditor::guiScalePresetChanged()
     resized();
     repaint();
 }
+
+//==============================================================================
+// Made here, so that the processor's own code needs nothing of the editor.
+juce::AudioProcessorEditor* OndrelAudioProcessor::createEditor()
+{
+    return new OndrelAudioProcessorEditor (*this);
+}
