@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <new>
 
 namespace
@@ -96,7 +97,13 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
         auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
         if (! stream->openedOk())
             fail ("cannot write beside " + result.output.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
-        writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+        {
+            // The Ogg writer numbers its stream from the framework's one
+            // shared, unlocked random generator: workers take turns.
+            static std::mutex sharedRandom;
+            const std::lock_guard<std::mutex> turn (sharedRandom);
+            writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+        }
         if (writer == nullptr)
             fail ("cannot create a " + format->getFormatName() + " writer for this file");
         stream.release(); // the writer owns it now
