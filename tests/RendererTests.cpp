@@ -3,70 +3,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "RendererHelpers.h"
 #include "TestHelpers.h"
 
 using namespace test;
-
-namespace
-{
-struct Result
-{
-    int exitCode;
-    juce::String output; // stdout and stderr together
-};
-
-Result runRenderer (const juce::StringArray& args)
-{
-    juce::StringArray cmd { ONDREL_RENDER_EXE };
-    cmd.addArray (args);
-    juce::ChildProcess child;
-    if (! child.start (cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
-    auto text = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    return { (int) child.getExitCode(), text };
-}
-
-struct TempDir
-{
-    juce::File dir = juce::File::createTempFile ("ondrel-render-test");
-    TempDir() { dir.createDirectory(); }
-    ~TempDir() { dir.deleteRecursively(); }
-    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
-};
-
-void writeWav (const juce::File& f, const juce::AudioBuffer<float>& audio, double sr, int bits = 24)
-{
-    f.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), sr,
-                                                                     (unsigned) audio.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (w, nullptr);
-    w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
-struct Loaded
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0;
-    int bits = 0;
-};
-
-Loaded readAudio (const juce::File& f)
-{
-    juce::AudioFormatManager m;
-    m.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> r (m.createReaderFor (f));
-    Loaded l;
-    if (r == nullptr)
-        return l;
-    l.audio.setSize ((int) r->numChannels, (int) r->lengthInSamples);
-    r->read (&l.audio, 0, (int) r->lengthInSamples, 0, true, true);
-    l.sampleRate = r->sampleRate;
-    l.bits = (int) r->bitsPerSample;
-    return l;
-}
-} // namespace
 
 TEST (Renderer, RendersLikeAHostAndSaysWhatItDid)
 {

@@ -1,0 +1,188 @@
+// The renderer's loudness figures, normalisation and report, checked by
+// measuring the files it read and wrote.
+#include <gtest/gtest.h>
+
+#include "RendererHelpers.h"
+#include "TestHelpers.h"
+
+#include <algorithm>
+
+using namespace test;
+
+namespace
+{
+const juce::File voiceFile { ONDREL_SOURCE_DIR "/examples/voice.wav" };
+
+juce::var readReport (const juce::File& f)
+{
+    return juce::JSON::parse (f.loadFileAsString());
+}
+
+juce::var fileRecord (const juce::var& report, int index)
+{
+    return report["files"][index];
+}
+
+// The voice's left channel as a mono file.
+juce::File monoVoice (const TempDir& t)
+{
+    const auto voice = readAudio (voiceFile);
+    juce::AudioBuffer<float> left (1, voice.audio.getNumSamples());
+    left.copyFrom (0, 0, voice.audio, 0, 0, voice.audio.getNumSamples());
+    const auto f = t.dir.getChildFile ("mono-voice.wav");
+    writeWav (f, left, voice.sampleRate, 16);
+    return f;
+}
+} // namespace
+
+TEST (RendererLoudness, PrintsTheLoudnessOfInputAndOutput)
+{
+    // Tech 3341 case 1 (and its mono form) through the switched-off chain.
+    TempDir t;
+    struct Case { int channels; const char* expected; };
+    const Case cases[] = {
+        { 2, "-23.0 LUFS, range 0.0 LU, sample peak -23.0 dBFS, true peak -23.0 dBTP" },
+        { 1, "-26.0 LUFS, range 0.0 LU, sample peak -23.0 dBFS, true peak -23.0 dBTP" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels);
+        const auto in = t.dir.getChildFile ("sine.wav");
+        writeWav (in, sine (c.channels, 48000 * 20, 1000.0, 48000.0, juce::Decibels::decibelsToGain (-23.0f)), 48000.0);
+
+        const auto r = runRenderer ({ "--loudness", "--set", "mainBypass=1", "--tail", "0", in.getFullPathName(), t.path ("out.wav") });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains (juce::String ("loudness sine.wav (input): ") + c.expected)) << r.output;
+        EXPECT_TRUE (r.output.contains (juce::String ("loudness out.wav (output): ") + c.expected)) << r.output;
+    }
+}
+
+TEST (RendererLoudness, NormalisesSpeechToTheTarget)
+{
+    TempDir t;
+    const auto mono = monoVoice (t);
+    const auto report = t.dir.getChildFile ("report.json");
+
+    struct Case { juce::File input; juce::StringArray options; double expected; };
+    const Case cases[] = {
+        { voiceFile, { "--normalize", "podcast" }, -16.0 },
+        { mono, { "--normalize", "podcast" }, -19.0 },
+        { voiceFile, { "--target", "broadcast", "--preset", "Podcast" }, -23.0 },
+        { mono, { "--target", "broadcast" }, -23.0 },
+        { voiceFile, { "--normalize", "-18.5", "--preset", "Podcast", "--bits", "16" }, -18.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" ") + " " + c.input.getFileName());
+        auto args = c.options;
+        args.addArray ({ "--report", report.getFullPathName(), c.input.getFullPathName(), t.path ("out.wav") });
+        const auto r = runRenderer (args);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains ("normalised out.wav to " + juce::String (c.expected, 1) + " LUFS")) << r.output;
+
+        const auto in = readAudio (c.input), out = readAudio (t.dir.getChildFile ("out.wav"));
+        ASSERT_EQ (out.audio.getNumChannels(), in.audio.getNumChannels());
+        const auto measuredIn = measure (in.audio, in.sampleRate), measuredOut = measure (out.audio, out.sampleRate);
+        EXPECT_NEAR (measuredOut.integrated, c.expected, 0.1);
+        EXPECT_LE (measuredOut.truePeak, -1.0 + 0.05);
+
+        // The report tells what the files on disk measure.
+        const auto record = fileRecord (readReport (report), 0);
+        EXPECT_EQ ((bool) record["limitedByCeiling"], false);
+        EXPECT_NEAR ((double) record["targetLUFS"], c.expected, 1e-9);
+        EXPECT_NEAR ((double) record["inputLoudness"]["integratedLUFS"], measuredIn.integrated, 0.01);
+        EXPECT_NEAR ((double) record["inputLoudness"]["rangeLU"], measuredIn.range, 0.01);
+        EXPECT_NEAR ((double) record["inputLoudness"]["truePeakDBTP"], measuredIn.truePeak, 0.01);
+        EXPECT_NEAR ((double) record["outputLoudness"]["integratedLUFS"], measuredOut.integrated, 0.02);
+        EXPECT_NEAR ((double) record["outputLoudness"]["rangeLU"], measuredOut.range, 0.05);
+        EXPECT_NEAR ((double) record["outputLoudness"]["samplePeakDBFS"], measuredOut.samplePeak, 0.02);
+        EXPECT_NEAR ((double) record["outputLoudness"]["truePeakDBTP"], measuredOut.truePeak, 0.02);
+    }
+}
+
+TEST (RendererLoudness, StopsAtTheTruePeakCeilingAndSaysSo)
+{
+    TempDir t;
+    const auto in = voiceFile.getFullPathName();
+    const auto report = t.dir.getChildFile ("report.json");
+
+    // The chain alone, as float, to compare the normalised outputs with.
+    auto r = runRenderer ({ "--quiet", "--bits", "32", in, t.path ("plain.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto plain = readAudio (t.dir.getChildFile ("plain.wav"));
+
+    struct Case { juce::StringArray options; double target, ceiling; };
+    const Case cases[] = {
+        { { "--normalize", "-10" }, -10.0, -1.0 },
+        { { "--normalize", "podcast", "--true-peak", "-6" }, -16.0, -6.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        auto args = c.options;
+        args.addArray ({ "--quiet", "--bits", "32", "--report", report.getFullPathName(), in, t.path ("out.wav") });
+        r = runRenderer (args);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+
+        const auto out = readAudio (t.dir.getChildFile ("out.wav"));
+        const auto measured = measure (out.audio, out.sampleRate);
+        EXPECT_NEAR (measured.truePeak, c.ceiling, 0.01);
+        EXPECT_LT (measured.integrated, c.target - 0.5);
+
+        // Said plainly, even when quiet: which file, the loudness reached and
+        // how far it is from the target.
+        const auto said = "voice.wav stopped at the true-peak ceiling of " + juce::String (c.ceiling, 1) + " dBTP: it reaches "
+                          + juce::String (measured.integrated, 1) + " LUFS, " + juce::String (c.target - measured.integrated, 1)
+                          + " LU below the " + juce::String (c.target, 1) + " LUFS target";
+        EXPECT_TRUE (r.output.contains (said)) << r.output << "\nexpected: " << said;
+        EXPECT_EQ ((bool) fileRecord (readReport (report), 0)["limitedByCeiling"], true);
+
+        // Nothing but one static gain on the chain's output: no compression.
+        ASSERT_EQ (out.audio.getNumSamples(), plain.audio.getNumSamples());
+        const auto loudest = std::max_element (plain.audio.getReadPointer (0), plain.audio.getReadPointer (0) + plain.audio.getNumSamples(),
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        const double gain = out.audio.getSample (0, (int) (loudest - plain.audio.getReadPointer (0))) / *loudest;
+        EXPECT_NEAR (dB (gain), (double) fileRecord (readReport (report), 0)["gainDB"], 0.001);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.audio.getNumSamples(); ++i)
+                ASSERT_NEAR (out.audio.getSample (ch, i), gain * plain.audio.getSample (ch, i), 1e-6) << ch << " " << i;
+    }
+}
+
+TEST (RendererLoudness, BadTargetsFailBeforeRendering)
+{
+    TempDir t;
+    struct Case { juce::StringArray args; const char* mustSay; };
+    const Case cases[] = {
+        { { "--normalize", "loud" }, "not a number" },
+        { { "--normalize", "5" }, "between -60 and 0 LUFS" },
+        { { "--normalize", "podcast", "--true-peak", "1" }, "between -60 and 0 dBTP" },
+        { { "--true-peak", "-2" }, "give a target too" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        auto args = c.args;
+        args.addArray ({ voiceFile.getFullPathName(), t.path ("out.wav") });
+        const auto r = runRenderer (args);
+        EXPECT_NE (r.exitCode, 0);
+        EXPECT_TRUE (r.output.contains (c.mustSay)) << r.output;
+        EXPECT_FALSE (t.dir.getChildFile ("out.wav").exists());
+    }
+}
+
+TEST (RendererLoudness, SilenceCannotBeNormalised)
+{
+    TempDir t;
+    const auto in = t.dir.getChildFile ("silence.wav");
+    writeWav (in, constant (2, 48000, 0.0f), 48000.0);
+
+    const auto r = runRenderer ({ "--normalize", "podcast", "--set", "reverbMix=0", in.getFullPathName(), t.path ("out.wav") });
+    EXPECT_NE (r.exitCode, 0);
+    EXPECT_TRUE (r.output.contains ("silent")) << r.output;
+    EXPECT_FALSE (t.dir.getChildFile ("out.wav").exists());
+}

@@ -1,0 +1,251 @@
+#include "RenderFile.h"
+
+#include "PluginProcessor.h"
+#include "../common/ToolSettings.h"
+
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <new>
+
+namespace
+{
+using namespace tool;
+
+double peakOf (const juce::AudioBuffer<float>& b, int numSamples)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        peak = juce::jmax (peak, b.getMagnitude (ch, 0, numSamples));
+    return peak;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& input)
+{
+    if (! input.existsAsFile())
+        fail ("cannot read input " + input.getFullPathName() + ": no such file");
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    if (reader == nullptr)
+        fail ("cannot read input " + input.getFullPathName() + ": not a supported audio file");
+    return reader;
+}
+
+int outputBits (const RenderSettings& s, juce::AudioFormat& format, const juce::AudioFormatReader& reader)
+{
+    if (s.bits)
+    {
+        if (! format.getPossibleBitDepths().contains (*s.bits))
+            fail (format.getFormatName() + " cannot hold " + juce::String (*s.bits) + "-bit samples");
+        return *s.bits;
+    }
+    const int inBits = (int) reader.bitsPerSample;
+    if (format.getPossibleBitDepths().contains (inBits) && (inBits == 16 || inBits == 24 || inBits == 32))
+        return inBits;
+    return 24;
+}
+
+void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int64>& framesDone)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto reader = openInput (formats, result.input);
+
+    const int numChannels = (int) reader->numChannels;
+    if (numChannels < 1 || numChannels > 2)
+        fail ("input has " + juce::String (numChannels) + " channels; Ondrel takes mono or stereo");
+    const double sampleRate = reader->sampleRate;
+    if (sampleRate < 8000.0 || sampleRate > 768000.0)
+        fail ("input sample rate " + juce::String (sampleRate) + " Hz is not supported");
+
+    auto* format = formats.findFormatForFileExtension (result.output.getFileExtension());
+    if (format == nullptr)
+        fail ("cannot write '" + result.output.getFileExtension() + "' files; use .wav, .aiff, .flac or .ogg");
+    const int bits = outputBits (s, *format, *reader);
+
+    const juce::int64 inputLength = reader->lengthInSamples;
+    const juce::int64 totalLength = inputLength + (juce::int64) std::llround (s.tailSeconds * sampleRate);
+    result.channels = numChannels;
+    result.bits = bits;
+    result.sampleRate = sampleRate;
+    result.audioSeconds = (double) inputLength / sampleRate;
+
+    // Normalising keeps the whole output in memory until its gain is known,
+    // so that the chain runs once and no file is read back.
+    const bool normalising = s.target.has_value();
+    if (normalising && totalLength > INT_MAX)
+        fail ("too long to normalise: at most " + juce::String (INT_MAX / sampleRate / 3600.0, 1) + " hours");
+
+    OndrelAudioProcessor proc;
+    configure (proc, s, true);
+
+    const auto layoutSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (layoutSet);
+    layout.outputBuses.add (layoutSet);
+    if (! proc.setBusesLayout (layout))
+        fail ("the processor refused a " + juce::String (numChannels) + "-channel layout");
+
+    proc.setRateAndBufferSizeDetails (sampleRate, s.blockSize);
+    proc.prepareToPlay (sampleRate, s.blockSize);
+
+    // Written beside the target and moved into place only when complete, so a
+    // failed run never leaves a truncated file or destroys an existing one.
+    juce::TemporaryFile temp (result.output);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
+        if (! stream->openedOk())
+            fail ("cannot write beside " + result.output.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+        {
+            // The Ogg writer numbers its stream from the framework's one
+            // shared, unlocked random generator: workers take turns.
+            static std::mutex sharedRandom;
+            const std::lock_guard<std::mutex> turn (sharedRandom);
+            writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+        }
+        if (writer == nullptr)
+            fail ("cannot create a " + format->getFormatName() + " writer for this file");
+        stream.release(); // the writer owns it now
+    }
+    auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int n)
+    {
+        if (! writer->writeFromAudioSampleBuffer (audio, start, n))
+            fail ("writing " + result.output.getFullPathName() + " failed (disk full?)");
+    };
+
+    std::unique_ptr<juce::FileOutputStream> csv;
+    if (s.metersCsv)
+    {
+        s.metersCsv->deleteFile();
+        csv = std::make_unique<juce::FileOutputStream> (*s.metersCsv);
+        if (! csv->openedOk())
+            fail ("cannot write meters file " + s.metersCsv->getFullPathName());
+        *csv << "block,time,inputLeft,inputRight,outputLeft,outputRight\n";
+    }
+
+    std::optional<LoudnessMeter> inMeter, outMeter;
+    if (s.measure)
+        inMeter.emplace (numChannels, sampleRate);
+    if (s.measure || normalising)
+        outMeter.emplace (numChannels, sampleRate);
+
+    juce::AudioBuffer<float> whole (numChannels, normalising ? (int) totalLength : 0);
+    juce::AudioBuffer<float> scratch (numChannels, s.blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 blockIndex = 0;
+
+    for (juce::int64 pos = 0; pos < totalLength; pos += s.blockSize, ++blockIndex)
+    {
+        const int n = (int) juce::jmin ((juce::int64) s.blockSize, totalLength - pos);
+        float* channels[2] = {};
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch] = normalising ? whole.getWritePointer (ch, (int) pos) : scratch.getWritePointer (ch);
+        juce::AudioBuffer<float> block (channels, numChannels, n);
+
+        block.clear();
+        if (pos < inputLength)
+        {
+            const int fromFile = (int) juce::jmin ((juce::int64) n, inputLength - pos);
+            reader->read (&block, 0, fromFile, pos, true, true);
+            if (inMeter)
+                inMeter->add (block, fromFile);
+        }
+
+        result.peakIn = juce::jmax (result.peakIn, peakOf (block, n));
+        proc.processBlock (block, midi);
+        result.peakOut = juce::jmax (result.peakOut, peakOf (block, n));
+        if (outMeter)
+            outMeter->add (block, n);
+        if (! normalising)
+            write (block, 0, n);
+
+        if (csv != nullptr)
+            *csv << juce::String (blockIndex) << "," << juce::String ((double) pos / sampleRate, 6) << ","
+                 << juce::String (proc.inputLevelLeft.load(), 6) << "," << juce::String (proc.inputLevelRight.load(), 6) << ","
+                 << juce::String (proc.outputLevelLeft.load(), 6) << "," << juce::String (proc.outputLevelRight.load(), 6) << "\n";
+
+        framesDone += n;
+    }
+
+    if (inMeter)
+        result.inputLoudness = inMeter->result();
+    if (outMeter)
+        result.outputLoudness = outMeter->result();
+
+    if (normalising)
+    {
+        if (! std::isfinite (result.outputLoudness->integrated))
+            fail ("the output is silent (or shorter than 0.4 s): it has no loudness to normalise");
+
+        result.targetLUFS = s.target->forChannels (numChannels);
+        result.gain = normalisationGain (*result.outputLoudness, *result.targetLUFS, s.ceilingDBTP);
+        result.outputLoudness = result.outputLoudness->withGain (result.gain.gainDB);
+
+        const double gain = std::pow (10.0, result.gain.gainDB / 20.0);
+        whole.applyGain ((float) gain);
+        result.peakOut *= gain;
+        for (int pos = 0; pos < whole.getNumSamples(); pos += 65536) // a float writer copies what it is given
+            write (whole, pos, juce::jmin (65536, whole.getNumSamples() - pos));
+    }
+
+    writer.reset(); // flushes and closes the file
+    if (csv != nullptr)
+    {
+        csv->flush();
+        if (csv->getStatus().failed())
+            fail ("writing the meters file failed");
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        fail ("cannot move the rendered file into place at " + result.output.getFullPathName());
+
+    result.meters = { proc.inputLevelLeft.load(), proc.inputLevelRight.load(),
+                      proc.outputLevelLeft.load(), proc.outputLevelRight.load() };
+}
+} // namespace
+
+void configure (OndrelAudioProcessor& proc, const RenderSettings& s, bool quiet)
+{
+    if (s.stateChunk.getSize() > 0)
+        proc.setStateInformation (s.stateChunk.getData(), (int) s.stateChunk.getSize());
+    if (s.presetName)
+        applyPreset (proc, *s.presetName, quiet);
+    if (s.presetFile && ! proc.loadPresetFile (*s.presetFile, s.presetFile->getFileNameWithoutExtension()))
+        fail ("cannot load preset file " + s.presetFile->getFullPathName());
+    for (auto& assignment : s.sets)
+        applySet (proc, assignment);
+}
+
+juce::int64 framesToRender (const RenderSettings& s, const juce::File& input)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    return reader == nullptr ? 0 : reader->lengthInSamples + (juce::int64) std::llround (s.tailSeconds * reader->sampleRate);
+}
+
+FileResult renderFile (const RenderSettings& s, const juce::File& input, const juce::File& output,
+                       std::atomic<juce::int64>& framesDone)
+{
+    FileResult result;
+    result.input = input;
+    result.output = output;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    try
+    {
+        render (s, result, framesDone);
+    }
+    catch (const Failure& f)
+    {
+        result.error = f.message;
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.error = "not enough memory to render this file";
+    }
+
+    result.secondsTaken = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    return result;
+}
