@@ -403,3 +403,69 @@ TEST_P (Hosted, EditorOpensResizesAndClosesWhileProcessing)
 
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"),
                           [] (const auto& testInfo) { return std::string (testInfo.param); });
+
+TEST_P (Hosted, HostBypassCrossfades)
+{
+    // The host's own bypass button (the wrapper's bypass parameter, not Main
+    // Bypass) on a steady tone through every section: the largest sample step
+    // across each switch stays within 1.5 times the steady signal's own.
+    auto p = load (48000.0, 256);
+    ASSERT_NE (p, nullptr);
+    auto* bypass = p->getBypassParameter();
+    if (bypass == nullptr)
+        GTEST_SKIP() << GetParam() << ": this format's host offers no bypass parameter here";
+
+    setReal (*p, "Mid", 9.0f);
+    setReal (*p, "Comp Threshold", -30.0f);
+    setReal (*p, "Comp Makeup", 6.0f);
+    setReal (*p, "Saturation Drive", 12.0f);
+    setReal (*p, "Saturation Mix", 40.0f);
+    setReal (*p, "Reverb Mix", 30.0f);
+    prepare (*p, 48000.0, 256);
+
+    const int block = 256, blocks = 560;
+    juce::AudioBuffer<float> audio (2, block * blocks);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            audio.setSample (ch, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / 48000.0));
+
+    const auto input = audio;
+    juce::MidiBuffer midi;
+    float steadyOn = 0.0f, steadyOff = 0.0f, switchStep = 0.0f, previous = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == 240 || b == 400)
+            bypass->setValueNotifyingHost (b == 240 ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
+        {
+            const juce::ScopedLock sl (p->getCallbackLock());
+            p->processBlock (view, midi);
+        }
+        for (int i = 0; i < block; ++i)
+        {
+            const float x = view.getSample (0, i);
+            const float step = std::abs (x - previous);
+            previous = x;
+            if (b > 100 && b < 240)
+                steadyOn = std::max (steadyOn, step);
+            if (b > 300 && b < 400)
+                steadyOff = std::max (steadyOff, step);
+            if ((b >= 240 && b < 250) || (b >= 400 && b < 410))
+                switchStep = std::max (switchStep, step);
+        }
+    }
+
+    // The host's switch really acted: bypassed, the tone comes out untouched.
+    float bypassedDiff = 0.0f, processedDiff = 0.0f;
+    for (int i = 0; i < block * 100; ++i)
+    {
+        bypassedDiff = std::max (bypassedDiff, std::abs (audio.getSample (0, block * 300 + i) - input.getSample (0, block * 300 + i)));
+        processedDiff = std::max (processedDiff, std::abs (audio.getSample (0, block * 130 + i) - input.getSample (0, block * 130 + i)));
+    }
+    EXPECT_EQ (bypassedDiff, 0.0f);
+    EXPECT_GT (processedDiff, 0.1f);
+
+    EXPECT_GT (steadyOn, 0.0f);
+    EXPECT_GT (steadyOff, 0.0f);
+    EXPECT_LT (switchStep, 1.5f * std::max (steadyOn, steadyOff));
+}
