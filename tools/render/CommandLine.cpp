@@ -39,7 +39,8 @@ const char* const CommandLine::usage =
     "  --quiet               no progress and no summary\n"
     "  --list-parameters     list the parameter IDs with ranges and defaults\n"
     "  --list-presets        list the factory and user presets\n"
-    "  --help                this text\n";
+    "  --help                this text\n"
+    "  --version             print the version and exit\n";
 
 juce::File fileArg (const juce::String& path)
 {

@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "XmlLimits.h"
 #include "../common/ToolSettings.h"
+#include "../common/VersionOption.h"
 #include "Batch.h"
 #include "CommandLine.h"
 #include "Report.h"
@@ -113,6 +114,9 @@ int run (const juce::ArgumentList& args)
 
 int main (int argc, char* argv[])
 {
+    if (tool::printVersionIfAsked (argc, argv, "ondrel-render"))
+        return 0;
+
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::ArgumentList args (argc, argv);
 

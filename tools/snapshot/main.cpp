@@ -8,6 +8,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizing.h"
 #include "../common/ToolSettings.h"
+#include "../common/VersionOption.h"
 
 #include <cstdio>
 #include <optional>
@@ -29,7 +30,8 @@ const char* const usageText =
     "  --set ID=VALUE             set a parameter in real units (repeatable)\n"
     "  --meters IL,IR,OL,OR       meter levels (linear, 1 = full scale) of the\n"
     "                             input and output meters, left and right\n"
-    "  --help                     this text\n";
+    "  --help                     this text\n"
+    "  --version                  print the version and exit\n";
 
 juce::Point<int> parseSize (const juce::String& text, const juce::String& what)
 {
@@ -178,6 +180,9 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
+    if (tool::printVersionIfAsked (argc, argv, "ondrel-snapshot"))
+        return 0;
+
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
