@@ -69,10 +69,8 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double sr = 48000.0, int block = 512)
     {
         juce::String error;
-        // The bundle path comes with ".." parts; hosts want it plain.
-        const auto vst3 = juce::File::getCurrentWorkingDirectory().getChildFile (ONDREL_VST3_BUNDLE).getFullPathName();
-        auto p = juce::String (GetParam()) == "VST3" ? loader.loadVST3 (vst3, sr, block, error)
-                                                     : loader.loadLV2 (ONDREL_LV2_URI, ONDREL_LV2_FOLDER, sr, block, error);
+        auto p = isVST3() ? loader.loadVST3 (host::vst3Bundle(), sr, block, error)
+                          : loader.loadLV2 (ONDREL_LV2_URI, host::lv2Folder(), sr, block, error);
         EXPECT_NE (p, nullptr) << error;
         return p;
     }
@@ -121,6 +119,26 @@ TEST_P (Hosted, IdentityAndParameters)
     }
     // Beyond ours, at most the wrapper's own host bypass.
     EXPECT_LE (params.size(), 27);
+}
+
+// The binary really loaded is the one in the bundle the host was pointed at:
+// an LV2 host finds plug-ins by URI, and a copy installed elsewhere with the
+// same URI could be picked instead.
+TEST_P (Hosted, LoadsTheBundleItWasPointedAt)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    const auto bundleMark = isVST3() ? "/Ondrel.vst3/" : "/Ondrel.lv2/";
+    const auto expectedFolder = (isVST3() ? host::vst3Bundle() : host::lv2Folder()) + "/";
+
+    juce::StringArray ours;
+    for (const auto& path : host::mappedSharedObjects())
+        if (path.contains (bundleMark))
+            ours.add (path);
+
+    ASSERT_FALSE (ours.isEmpty()) << "no binary of a " << bundleMark << " bundle is loaded";
+    for (const auto& path : ours)
+        EXPECT_TRUE (path.startsWith (expectedFolder)) << path << " is outside " << expectedFolder;
 }
 
 TEST_P (Hosted, BusLayouts)
@@ -227,7 +245,7 @@ TEST_P (Hosted, MatchesTheOfflineRenderer)
         ASSERT_NE (w, nullptr);
         w->writeFromAudioSampleBuffer (source, 0, source.getNumSamples());
     }
-    juce::StringArray cmd { ONDREL_RENDER_EXE, "--quiet", "--tail", "0", "--bits", "32" };
+    juce::StringArray cmd { host::renderCommand(), "--quiet", "--tail", "0", "--bits", "32" };
     for (size_t i = 0; i < std::size (settings); ++i)
         cmd.addArray ({ "--set", juce::String (settings[i].first) + "=" + juce::String (values[i]) });
     cmd.addArray ({ input.getFullPathName(), rendered.getFullPathName() });

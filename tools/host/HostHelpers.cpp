@@ -1,5 +1,7 @@
 #include "HostHelpers.h"
 
+#include <cstdlib>
+
 namespace host
 {
 Loader::Loader()
@@ -44,6 +46,36 @@ std::unique_ptr<juce::AudioPluginInstance> Loader::loadLV2 (const juce::String& 
     }
     error = "no LV2 hosting";
     return nullptr;
+}
+
+namespace
+{
+// A path from the environment or the build, absolute and real (the build's
+// come with ".." parts; hosts want them plain, and the loaded binaries show
+// in /proc/self/maps by their real paths).
+juce::String setting (const char* name, const char* builtIn)
+{
+    const auto path = juce::File::getCurrentWorkingDirectory()
+                          .getChildFile (juce::SystemStats::getEnvironmentVariable (name, builtIn)).getFullPathName();
+    std::unique_ptr<char, decltype (&std::free)> real (realpath (path.toRawUTF8(), nullptr), &std::free);
+    return real != nullptr ? juce::String::fromUTF8 (real.get()) : path;
+}
+} // namespace
+
+juce::String vst3Bundle() { return setting ("ONDREL_VST3_BUNDLE", ONDREL_VST3_BUNDLE); }
+juce::String lv2Folder() { return setting ("ONDREL_LV2_FOLDER", ONDREL_LV2_FOLDER); }
+juce::String renderCommand() { return setting ("ONDREL_RENDER_EXE", ONDREL_RENDER_EXE); }
+
+juce::StringArray mappedSharedObjects()
+{
+    juce::StringArray paths;
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/maps").loadFileAsString()))
+    {
+        const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();
+        if (path.endsWith (".so") || path.contains (".so."))
+            paths.addIfNotAlreadyThere (path);
+    }
+    return paths;
 }
 
 void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& audio, int block)

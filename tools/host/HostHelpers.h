@@ -25,6 +25,15 @@ private:
                                                      double sr, int block, juce::String& error);
 };
 
+// What the checks load: the build's own bundles and renderer, unless the
+// environment variable of the same name points at others (an installed copy).
+juce::String vst3Bundle();
+juce::String lv2Folder();
+juce::String renderCommand();
+
+// The shared objects this process has mapped: the binaries it really loaded.
+juce::StringArray mappedSharedObjects();
+
 // Processes in place in blocks of the given size.
 void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& audio, int block);
 

@@ -168,7 +168,7 @@ int runPeerBench (int argc, char** argv)
 
     // Ondrel, every stage working, from a state chunk the renderer wrote.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> ours;
-    ours.push_back (loader.loadLV2 (ONDREL_LV2_URI, ONDREL_LV2_FOLDER, 48000.0, 512, error));
+    ours.push_back (loader.loadLV2 (ONDREL_LV2_URI, host::lv2Folder(), 48000.0, 512, error));
     if (ours[0] == nullptr)
     {
         std::fprintf (stderr, "cannot load Ondrel: %s\n", error.toRawUTF8());
