@@ -1,5 +1,7 @@
 #include "Loudness.h"
 
+#include "TruePeak.h"
+
 #include <ebur128.h>
 
 #include <cmath>
@@ -31,14 +33,19 @@ juce::String Loudness::describe() const
 
 struct LoudnessMeter::State
 {
-    ebur128_state* meter = nullptr;
+    explicit State (int numChannels) : truePeak (numChannels) {}
     ~State() { ebur128_destroy (&meter); }
+
+    ebur128_state* meter = nullptr;
+    // Ours: libebur128's interpolator runs a sample at a time and cost more
+    // than the rest of the measurement.
+    TruePeakMeter truePeak;
 };
 
-LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate) : state (std::make_unique<State>())
+LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate) : state (std::make_unique<State> (numChannels))
 {
     state->meter = ebur128_init ((unsigned) numChannels, (unsigned long) std::lround (sampleRate),
-                                 EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK);
+                                 EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK);
     if (state->meter == nullptr)
         throw std::bad_alloc();
 
@@ -61,6 +68,7 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& audio, int numSamples)
     }
 
     ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) numSamples);
+    state->truePeak.add (audio.getArrayOfReadPointers(), numSamples);
 }
 
 Loudness LoudnessMeter::result() const
@@ -70,16 +78,14 @@ Loudness LoudnessMeter::result() const
     ebur128_loudness_global (m, &l.integrated);
     ebur128_loudness_range (m, &l.range);
 
-    double samplePeak = 0.0, truePeak = 0.0;
+    double samplePeak = 0.0;
     for (unsigned ch = 0; ch < m->channels; ++ch)
     {
-        double s = 0.0, t = 0.0;
+        double s = 0.0;
         ebur128_sample_peak (m, ch, &s);
-        ebur128_true_peak (m, ch, &t);
         samplePeak = std::max (samplePeak, s);
-        truePeak = std::max (truePeak, t);
     }
     l.samplePeak = decibels (samplePeak);
-    l.truePeak = decibels (truePeak);
+    l.truePeak = state->truePeak.peakDB();
     return l;
 }

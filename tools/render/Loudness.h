@@ -1,6 +1,7 @@
 #pragma once
 
-// Loudness after EBU R128 / ITU-R BS.1770-4, measured with libebur128.
+// Loudness after EBU R128 / ITU-R BS.1770-4, measured with libebur128 (true
+// peak with our own meter).
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <limits>
