@@ -195,17 +195,11 @@ void OndrelAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, b
     // The chain runs as long as the host's switch is on or fading; fully
     // bypassed, the signal passes untouched and the chain is reset once, so
     // that it comes back clean.
-    auto runChain = [this] (juce::AudioBuffer<float>& b)
-    {
-        if (b.getNumChannels() > preparedNumChannels || b.getNumSamples() > preparedBlockSize)
-            return; // nothing was prepared for such a block: it passes as it came
-        processChunk (b);
-    };
+    auto runChain = [this] (juce::AudioBuffer<float>& b) { processChunk (b); };
     auto resetChain = [this]
     {
         resetAllProcessingDSP();
-        for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
-            m->store (0.0f);
+        clearMeters();
     };
 
     // A host block longer than the prepared size is processed in consecutive
@@ -216,9 +210,11 @@ void OndrelAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, b
         const int len = juce::jmin (chunkSize, numSamples - start);
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start, len);
 
+        // The usual case goes exactly as without the host's switch; a block
+        // larger than anything prepared passes as it came while that switch moves.
         if (! bypassedByHost && hostBypassMix.isSettledOn())
-            processChunk (chunk); // the usual case, exactly as without the host's switch
-        else if (chunk.getNumChannels() <= preparedNumChannels && len <= preparedBlockSize)
+            processChunk (chunk);
+        else if (numChannels <= preparedNumChannels && len <= preparedBlockSize)
             hostBypassMix.run (chunk, hostBypassScratch, bypassedByHost, runChain, resetChain);
     }
 }
@@ -250,8 +246,7 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
             mainMix.resetDone = true;
         }
 
-        for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
-            m->store (0.0f);
+        clearMeters();
         return;
     }
 
@@ -364,6 +359,12 @@ void OndrelAudioProcessor::stepHistory (bool redo)
 }
 
 //==============================================================================
+void OndrelAudioProcessor::clearMeters() noexcept
+{
+    for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
+        m->store (0.0f);
+}
+
 void OndrelAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer,
                                          std::atomic<float>& left, std::atomic<float>& right)
 {

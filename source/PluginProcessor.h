@@ -158,6 +158,7 @@ private:
     void resetSpaceDSP();
 
     void updateMeters (const juce::AudioBuffer<float>& buffer, std::atomic<float>& left, std::atomic<float>& right);
+    void clearMeters() noexcept;
     bool clearIfNotFinite (juce::AudioBuffer<float>& buffer);
 
     //==============================================================================

@@ -55,8 +55,10 @@ void UndoHistory::step (bool redo)
 {
     const juce::ScopedLock sl (historyLock);
 
-    if (! (redo ? undoManager.canRedo() : undoManager.canUndo()) || isUndoRedoInProgress.exchange (true))
+    if (! (redo ? undoManager.canRedo() : undoManager.canUndo()) || isUndoRedoInProgress)
         return;
+
+    isUndoRedoInProgress = true;
 
     // An open step is abandoned, not recorded.
     pendingUndoState = {};

@@ -2,7 +2,6 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <atomic>
 #include <functional>
 
 // Whole-state undo: one step per gesture, each the state before and after it.
@@ -44,7 +43,7 @@ private:
     juce::UndoManager undoManager;
     bool undoTransactionOpen = false;
     juce::ValueTree pendingUndoState;
-    std::atomic<bool> isUndoRedoInProgress { false };
+    bool isUndoRedoInProgress = false;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };
