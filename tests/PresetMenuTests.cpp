@@ -165,6 +165,23 @@ void closeEveryDialog()
     test::dispatchPendingMessages();
 }
 
+// Every dialog of the bar, opened directly, and the button that closes it.
+struct DialogCase
+{
+    const char* name;
+    std::function<void (MenuBar&)> open;
+    const char* button;
+};
+
+const DialogCase kEveryDialog[] = {
+    { "save", [] (MenuBar& b) { b.showSavePresetDialog(); }, "Cancel" },
+    { "save over", [] (MenuBar& b) { b.saveUserPresetWithOverwritePrompt ("Vox"); }, "Cancel" },
+    { "rename", [] (MenuBar& b) { b.showRenamePresetDialog ("Vox"); }, "Cancel" },
+    { "rename over", [] (MenuBar& b) { b.renamePresetWithOverwritePrompt ("Vox", "Lead"); }, "Cancel" },
+    { "delete", [] (MenuBar& b) { b.confirmDeletePreset ("Vox"); }, "Cancel" },
+    { "success", [] (MenuBar& b) { b.showSuccessMessage ("Success", "Done."); }, "OK" },
+};
+
 // One entry of a menu, flattened for comparison.
 struct Entry
 {
@@ -999,23 +1016,7 @@ TEST_F (PresetMenu, AFlowWhoseEditorHasClosedDoesNothing)
 
 TEST_F (PresetMenu, ADialogOutlivingItsEditorKeepsItsLook)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<void (MenuBar&)> open;
-        const char* button; // that closes it
-    };
-
-    const Case cases[] = {
-        { "save", [] (MenuBar& b) { b.showSavePresetDialog(); }, "Cancel" },
-        { "save over", [] (MenuBar& b) { b.saveUserPresetWithOverwritePrompt ("Vox"); }, "Cancel" },
-        { "rename", [] (MenuBar& b) { b.showRenamePresetDialog ("Vox"); }, "Cancel" },
-        { "rename over", [] (MenuBar& b) { b.renamePresetWithOverwritePrompt ("Vox", "Lead"); }, "Cancel" },
-        { "delete", [] (MenuBar& b) { b.confirmDeletePreset ("Vox"); }, "Cancel" },
-        { "success", [] (MenuBar& b) { b.showSuccessMessage ("Success", "Done."); }, "OK" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : kEveryDialog)
     {
         SCOPED_TRACE (c.name);
         auto editor = std::unique_ptr<juce::AudioProcessorEditor> (proc.createEditor());
@@ -1039,6 +1040,131 @@ TEST_F (PresetMenu, ADialogOutlivingItsEditorKeepsItsLook)
         press (c.button);
         EXPECT_EQ (dialog.getComponent(), nullptr);
     }
+}
+
+// Keys as the window system hands them over: to the focused component, then
+// up its parents until one takes it (the framework's own dispatch).
+void typeKeys (const juce::String& text)
+{
+    for (auto ch : text)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        ASSERT_NE (focused->getPeer(), nullptr);
+        focused->getPeer()->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+    }
+}
+
+void pressReturn()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    focused->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    test::dispatchPendingMessages();
+}
+
+// Keyboard focus needs real windows: only a window the window system has
+// focused can hold it. scripts/test runs these again on a virtual X server.
+class PresetMenuOnScreen : public PresetMenu
+{
+protected:
+    void SetUp() override
+    {
+       #if JUCE_LINUX
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display";
+       #endif
+        PresetMenu::SetUp();
+    }
+};
+
+TEST_F (PresetMenuOnScreen, TypingReplacesTheOfferedNameAndReturnConfirmsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MenuBar&)> open;
+        const char* offered;
+        juce::StringArray files; // afterwards
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "save", [] (MenuBar& b) { b.showSavePresetDialog(); }, "MyPreset", { "Take 2.xml", "Vox.xml" },
+          "Preset \"Take 2\" has been saved." },
+        { "rename", [] (MenuBar& b) { b.showRenamePresetDialog ("Vox"); }, "Vox", { "Take 2.xml" },
+          "Preset \"Vox\" was renamed to \"Take 2\"." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetFolder().deleteRecursively();
+        savePreset ("Vox", 100.0f);
+        proc.applyFactoryPreset ("Warm"); // so the save dialog offers a new name
+
+        c.open (*bar);
+        test::dispatchPendingMessages(); // the window shows before anyone types
+        auto* field = frontDialog()->getTextEditor ("presetName");
+        ASSERT_NE (field, nullptr);
+
+        // Focused at once, its whole text selected.
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        EXPECT_EQ (field->getHighlightedText(), c.offered);
+
+        typeKeys ("Take 2");
+        EXPECT_EQ (field->getText(), "Take 2");
+        pressReturn();
+
+        EXPECT_EQ (filesOnDisk(), c.files);
+        expectDialog (frontDialog(), success (c.message));
+        pressReturn(); // the message takes the keys too
+        EXPECT_EQ (openDialogCount(), 0);
+    }
+}
+
+TEST_F (PresetMenu, EveryDialogOpensCentredOverTheEditorAndStaysThereUntilDragged)
+{
+    savePreset ("Vox", 100.0f);
+
+    // The window (the bar's top-most ancestor) at two places on the screen.
+    for (const auto windowArea : { juce::Rectangle<int> (100, 100, 1133, 612), juce::Rectangle<int> (700, 420, 925, 500) })
+    {
+        window->setBounds (windowArea);
+        const auto centre = windowArea.getCentre();
+
+        for (const auto& c : kEveryDialog)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " over " + windowArea.toString());
+            c.open (*bar);
+            auto* dialog = frontDialog();
+            ASSERT_NE (dialog, nullptr);
+
+            const auto expectCentred = [&]
+            {
+                EXPECT_NEAR (dialog->getScreenBounds().getCentreX(), centre.x, 1);
+                EXPECT_NEAR (dialog->getScreenBounds().getCentreY(), centre.y, 1);
+            };
+
+            expectCentred();
+
+            // The window system shows it at the screen's corner after it was
+            // centred, as an X11 window manager may: it goes back.
+            dialog->setTopLeftPosition (0, 0);
+            expectCentred();
+
+            press (c.button);
+        }
+    }
+
+    // Once the user has taken hold of it (the framework drags an alert by its
+    // body), it stays where it is put.
+    bar->showSavePresetDialog();
+    auto* dialog = frontDialog();
+    static_cast<juce::Component*> (dialog)->mouseDown (test::mouseEventOn (*dialog, { 20.0f, 10.0f }));
+    dialog->setTopLeftPosition (30, 40);
+    EXPECT_EQ (dialog->getScreenPosition(), juce::Point<int> (30, 40));
+    press ("Cancel");
 }
 
 TEST_F (PresetMenu, AMenuWhoseBarHasClosedChoosesNothing)

@@ -32,7 +32,11 @@ struct SharedDialogLook
     juce::SharedResourcePointer<DialogLookAndFeel> dialogLook;
 };
 
-// An alert window in the dialogs' style.
+// An alert window in the dialogs' style that stays centred over the editor
+// until the user drags it. Window systems map and place a new window in their
+// own time: one that reports a position of its own after the dialog was
+// centred (an X11 window is created at the screen's top-left corner and may
+// be shown there before the move to the centre lands) is put back.
 class Dialog : private SharedDialogLook,
                public juce::AlertWindow
 {
@@ -42,6 +46,54 @@ public:
     {
         setLookAndFeel (&dialogLook.get());
     }
+
+    // Where the dialog belongs from now on; it goes there at once.
+    void keepCentredOver (juce::Component& editor)
+    {
+        centreOver = &editor;
+        putBack();
+    }
+
+private:
+    void moved() override
+    {
+        juce::AlertWindow::moved();
+
+        // A window system that insists on its own place gets its way after
+        // a few tries rather than a tug of war.
+        if (centreOver != nullptr && ! placing && ! userMoved && corrections < 4)
+        {
+            ++corrections;
+            putBack();
+        }
+    }
+
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+
+        if (isVisible() && ! userMoved)
+            putBack();
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        userMoved = true; // the framework lets the user drag an alert by its body
+        juce::AlertWindow::mouseDown (e);
+    }
+
+    void putBack()
+    {
+        if (centreOver == nullptr || centreOver->getLocalBounds().isEmpty())
+            return;
+
+        const juce::ScopedValueSetter<bool> guard (placing, true);
+        centreAroundComponent (centreOver, getWidth(), getHeight());
+    }
+
+    juce::Component::SafePointer<juce::Component> centreOver;
+    bool placing = false, userMoved = false;
+    int corrections = 0;
 };
 
 // The success message. Its timer belongs to the window, so a message that
@@ -71,6 +123,58 @@ void addConfirmButtons (juce::AlertWindow& dialog, const juce::String& confirmTe
 {
     dialog.addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+// What the dialogs are fitted to and centred over: the nearest editor above
+// the host, else the host's top-most ancestor.
+juce::Component& editorAbove (juce::Component& host)
+{
+    if (auto* editor = host.findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return *editor;
+
+    return *host.getTopLevelComponent();
+}
+
+void fitAndCentre (juce::AlertWindow& dialog, juce::Component& editor)
+{
+    // An editor without a size yet would squash the dialog to nothing and
+    // leave a modal window that cannot be reached; it keeps its own size then.
+    auto w = dialog.getWidth();
+    auto h = dialog.getHeight();
+
+    if (! editor.getLocalBounds().isEmpty())
+    {
+        w = juce::jmin (w, editor.getWidth());
+        h = juce::jmin (juce::jmax (h, 175), editor.getHeight());
+    }
+
+    dialog.setSize (w, h);
+    dialog.centreAroundComponent (&editor, w, h);
+}
+
+// Shows the dialog modally over the editor. A name field takes the keyboard
+// focus with all its text selected, so typing replaces the offered name and
+// Return confirms what was typed (the framework would focus the buttons).
+void open (Dialog& dialog, juce::Component& editor, juce::ModalComponentManager::Callback* callback,
+           bool deleteWhenDismissed)
+{
+    auto* field = dialog.getTextEditor ("presetName");
+
+    if (field != nullptr)
+    {
+        // Also where the focus goes when the window system activates the
+        // window later and the framework picks the first in this order.
+        field->setExplicitFocusOrder (1);
+        for (auto* b : DialogLookAndFeel::getAlertButtons (dialog))
+            b->setExplicitFocusOrder (2);
+    }
+
+    fitAndCentre (dialog, editor);
+    dialog.keepCentredOver (editor);
+    dialog.enterModalState (true, callback, deleteWhenDismissed);
+
+    if (field != nullptr)
+        field->grabKeyboardFocus();
 }
 } // namespace
 
@@ -116,9 +220,7 @@ void PresetDialogs::showSave()
     auto* dialog = new Dialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon);
     dialog->addTextEditor ("presetName", createDefaultName (*p), "Preset Name:");
     addConfirmButtons (*dialog, "Save");
-    centre (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+    open (*dialog, editorAbove (host), juce::ModalCallbackFunction::create (
         [self = juce::WeakReference<PresetDialogs> (this), dialog] (int result)
         {
             // The window is ours to delete, whatever the result and also
@@ -144,9 +246,7 @@ void PresetDialogs::saveWithOverwritePrompt (const juce::String& name)
 {
     auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (name), juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*dialog, "Overwrite");
-    centre (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+    open (*dialog, editorAbove (host), juce::ModalCallbackFunction::create (
         [self = juce::WeakReference<PresetDialogs> (this), name] (int result)
         {
             if (result != 1 || self == nullptr)
@@ -174,9 +274,7 @@ void PresetDialogs::showRename (const juce::String& name)
     auto* dialog = new Dialog ("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon);
     dialog->addTextEditor ("presetName", name, "Preset Name:");
     addConfirmButtons (*dialog, "Rename");
-    centre (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+    open (*dialog, editorAbove (host), juce::ModalCallbackFunction::create (
         [self = juce::WeakReference<PresetDialogs> (this), dialog, name] (int result)
         {
             const std::unique_ptr<juce::AlertWindow> owned (dialog);
@@ -212,9 +310,7 @@ void PresetDialogs::renameWithOverwritePrompt (const juce::String& oldName, cons
 {
     auto* dialog = new Dialog ("Overwrite Preset?", overwriteMessage (newName), juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*dialog, "Overwrite");
-    centre (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+    open (*dialog, editorAbove (host), juce::ModalCallbackFunction::create (
         [self = juce::WeakReference<PresetDialogs> (this), oldName, newName] (int result)
         {
             if (result != 1 || self == nullptr)
@@ -259,9 +355,7 @@ void PresetDialogs::confirmDelete (const juce::String& name)
     auto* dialog = new Dialog ("Delete Preset?", "Are you sure you want to delete " + quoted (name) + "?",
                                juce::MessageBoxIconType::WarningIcon);
     addConfirmButtons (*dialog, "Delete");
-    centre (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
+    open (*dialog, editorAbove (host), juce::ModalCallbackFunction::create (
         [self = juce::WeakReference<PresetDialogs> (this), name] (int result)
         {
             auto* proc = self != nullptr ? self->processor() : nullptr;
@@ -278,8 +372,7 @@ void PresetDialogs::showSuccess (const juce::String& title, const juce::String& 
 {
     auto* dialog = new SelfClosingDialog (title, message);
     dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    centre (*dialog);
-    dialog->enterModalState (true, nullptr, true);
+    open (*dialog, editorAbove (host), nullptr, true);
     dialog->closeAfter (3000);
 }
 
@@ -291,21 +384,5 @@ bool PresetDialogs::userPresetExists (const juce::String& name) const
 
 void PresetDialogs::centre (juce::AlertWindow& dialog) const
 {
-    juce::Component* editor = host.findParentComponentOfClass<juce::AudioProcessorEditor>();
-    if (editor == nullptr)
-        editor = host.getTopLevelComponent();
-
-    // An editor without a size yet would squash the dialog to nothing and
-    // leave a modal window that cannot be reached; it keeps its own size then.
-    auto w = dialog.getWidth();
-    auto h = dialog.getHeight();
-
-    if (! editor->getLocalBounds().isEmpty())
-    {
-        w = juce::jmin (w, editor->getWidth());
-        h = juce::jmin (juce::jmax (h, 175), editor->getHeight());
-    }
-
-    dialog.setSize (w, h);
-    dialog.centreAroundComponent (editor, w, h);
+    fitAndCentre (dialog, editorAbove (host));
 }
