@@ -1185,3 +1185,65 @@ TEST_F (PresetMenu, AMenuWhoseBarHasClosedChoosesNothing)
     EXPECT_FLOAT_EQ (real (proc, ParamIDs::hpfFreq), 70.0f);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 }
+
+TEST_F (PresetMenu, EveryLineOfAQuestionOrMessageIsCentred)
+{
+    // The warning dialogs' text once sat left-aligned beside an empty gap
+    // where the framework keeps room for an icon that is not drawn.
+    savePreset ("Vox", 100.0f);
+
+    for (const auto& c : kEveryDialog)
+    {
+        SCOPED_TRACE (c.name);
+        c.open (*bar);
+
+        if (frontDialog()->getTextEditor ("presetName") != nullptr)
+        {
+            press (c.button); // a name field's label sits on the left by design
+            continue;
+        }
+
+        const auto image = test::paintToImage (*frontDialog());
+        const auto w = image.getWidth();
+        const auto textBottom = (int) (0.72f * (float) image.getHeight()) - 2; // the buttons start there
+
+        // Rows with light text pixels, grouped into lines; inside the outline.
+        int lines = 0;
+        for (int y = 3; y < textBottom;)
+        {
+            auto rowSpan = [&] (int row)
+            {
+                juce::Range<int> span;
+                for (int x = 3; x < w - 3; ++x)
+                    if (image.getPixelAt (x, row).getBrightness() > 0.45f)
+                        span = span.isEmpty() ? juce::Range<int> (x, x + 1) : span.getUnionWith (x);
+                return span;
+            };
+
+            auto span = rowSpan (y);
+            if (span.isEmpty())
+            {
+                ++y;
+                continue;
+            }
+
+            for (; y < textBottom; ++y)
+            {
+                const auto row = rowSpan (y);
+                if (row.isEmpty())
+                    break;
+                span = span.getUnionWith (row);
+            }
+
+            ++lines;
+            SCOPED_TRACE ("line " + juce::String (lines) + " spans " + juce::String (span.getStart()) + ".."
+                          + juce::String (span.getEnd()) + " of " + juce::String (w));
+            EXPECT_NEAR (span.getStart(), w - span.getEnd(), 4);
+        }
+
+        // The title, then the message's own lines: the overwrite question
+        // has two, everything else fits on one.
+        EXPECT_EQ (lines, juce::String (c.name).endsWith ("over") ? 3 : 2);
+        press (c.button);
+    }
+}

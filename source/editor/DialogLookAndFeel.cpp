@@ -101,6 +101,24 @@ void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     g.setColour (juce::Colour (0xffd2e1eb));
     g.drawRoundedRectangle (box, 5.0f, 1.0f);
 
+    // The framework lays the text of an alert with an icon out left-aligned
+    // and narrow, beside room for an icon this box does not draw; such text
+    // is laid out again the way the plain dialogs have it: centred lines over
+    // the text area's width.
+    // (The window keeps its message only in its accessible description,
+    // which the framework writes as the title, ". " and the message.)
+    const auto titlePrefix = alert.getName() + ". ";
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon && alert.getDescription().startsWith (titlePrefix))
+    {
+        juce::AttributedString text;
+        text.append (alert.getName(), getAlertWindowTitleFont());
+        text.append ("\n\n" + alert.getDescription().substring (titlePrefix.length()), getAlertWindowMessageFont());
+        text.setJustification (juce::Justification::centredTop);
+        text.setColour (alert.findColour (juce::AlertWindow::textColourId));
+        textLayout.createLayout (text, (float) textArea.getWidth() - 20.0f);
+    }
+
     // The message centred horizontally, a tenth of the way down the text area.
     textLayout.draw (g, { (float) textArea.getX() + ((float) textArea.getWidth() - textLayout.getWidth()) * 0.5f,
                           (float) textArea.getY() + 0.1f * (float) textArea.getHeight(),
