@@ -9,6 +9,7 @@
 
 #include "GuiTestHelpers.h"
 #include "TestHelpers.h"
+#include "editor/DialogLookAndFeel.h"
 #include "editor/PluginEditor.h"
 #include "editor/UserPreferences.h"
 #include "editor/WindowSizing.h"
@@ -56,6 +57,32 @@ class Editor : public ::testing::Test
 protected:
     void SetUp() override { removePreferences(); }
     void TearDown() override { removePreferences(); }
+};
+
+juce::Component* findNamed (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findNamed (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The controls that carry a tooltip, by component name, and their tips.
+const std::pair<const char*, const char*> kTooltips[] = {
+    { "Main Power", "Ondrel main power" },
+    { "Tone Power", "Tone section power" },
+    { "Compression Power", "Compression section power" },
+    { "Character Power", "Character section power" },
+    { "Space Power", "Space section power" },
+    { "Undo", "Undo" },
+    { "Redo", "Redo" },
+    { "Preset", "Presets" },
+    { "Save", "Save as a user preset" },
+    { "Settings", "Settings" },
 };
 } // namespace
 
@@ -461,4 +488,98 @@ TEST_F (Editor, CreatedAndDestroyedRepeatedlyWithNoDisplay)
     test::ScopedDisplayList display (oneDisplay (1440, 875));
     auto editor = openEditor (fresh);
     EXPECT_EQ (str (sizeOf (*editor)), "1133 x 612");
+}
+
+//==============================================================================
+// Tooltips
+
+TEST_F (Editor, TooltipsOfTheLampsAndMenuBarButtonsShowInTheDialogsLook)
+{
+    test::ScopedDisplayList display (oneDisplay (1440, 875));
+    OndrelAudioProcessor proc;
+    auto editor = openEditor (proc);
+    auto& tips = editor->getTooltipWindow();
+
+    // Inside the plug-in's own window, drawn like the dialogs.
+    EXPECT_EQ (tips.getParentComponent(), editor.get());
+    EXPECT_NE (dynamic_cast<DialogLookAndFeel*> (&tips.getLookAndFeel()), nullptr);
+
+    for (const auto& [name, tip] : kTooltips)
+    {
+        SCOPED_TRACE (name);
+        auto* control = dynamic_cast<juce::SettableTooltipClient*> (findNamed (*editor, name));
+        ASSERT_NE (control, nullptr);
+        EXPECT_EQ (control->getTooltip(), tip);
+    }
+
+    // The box: the dialogs' dark gradient inside a light outline, with the
+    // text in the middle.
+    tips.displayTip (editor->localPointToGlobal (juce::Point<int> (200, 200)), "Ondrel main power");
+    ASSERT_TRUE (tips.isVisible());
+    const auto image = test::paintToImage (tips);
+    const auto w = image.getWidth(), h = image.getHeight();
+    EXPECT_GT (w, 100);
+    EXPECT_GT (h, 14);
+
+    const auto inside = image.getPixelAt (3, h / 2);
+    EXPECT_NEAR (inside.getRed(), 0x10, 2);
+    EXPECT_NEAR (inside.getGreen(), 0x11, 2);
+    EXPECT_NEAR (inside.getBlue(), 0x12, 2);
+    const auto outline = image.getPixelAt (w / 2, 0);
+    EXPECT_GT (outline.getBrightness(), 0.5f);
+    EXPECT_GT (outline.getBlue(), outline.getRed()); // 0xd2e1eb
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // rounded, not square
+
+    int lightPixels = 0;
+    for (int x = 4; x < w - 4; ++x)
+        for (int y = 3; y < h - 3; ++y)
+            lightPixels += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT (lightPixels, 50);
+}
+
+// On a virtual X server: the pointer resting on a lamp brings its tip up
+// after the hover delay, as a user sees it.
+TEST (EditorOnScreen, RestingThePointerOnALampShowsItsTooltip)
+{
+   #if JUCE_LINUX
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+   #endif
+    removePreferences();
+    OndrelAudioProcessor proc;
+    auto editor = openEditor (proc);
+    editor->setTopLeftPosition (100, 100);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->toFront (true); // tips show only for the process in front
+    test::dispatchPendingMessages();
+
+    auto* lamp = findNamed (*editor, "Main Power");
+    ASSERT_NE (lamp, nullptr);
+
+    // The pointer arrives on the lamp as the window system reports it, and
+    // rests there.
+    auto& tips = editor->getTooltipWindow();
+    const auto centre = editor->getLocalPoint (lamp, lamp->getLocalBounds().getCentre()).toFloat();
+    juce::Desktop::setMousePosition (lamp->getScreenBounds().getCentre());
+    editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, {},
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! tips.isVisible() && juce::Time::getMillisecondCounter() - start < 3000)
+    {
+        test::dispatchPendingMessages();
+        juce::Thread::sleep (10);
+    }
+
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    EXPECT_TRUE (tips.isVisible()) << "under the pointer: " << (under != nullptr ? under->getName() : "nothing")
+                                   << " at " << juce::Desktop::getMousePosition().toString() << ", the lamp at "
+                                   << lamp->getScreenBounds().toString();
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 600u); // not before the hover delay
+    // Beside the pointer, inside the editor.
+    EXPECT_TRUE (editor->getLocalBounds().contains (tips.getBounds()));
+    editor->removeFromDesktop();
+    removePreferences();
 }

@@ -3,6 +3,35 @@
 
 #include "../gui/Rounding.h"
 
+#include <cmath>
+
+namespace
+{
+// The dialogs' box: a vertical gradient with a light rounded outline.
+void drawBox (juce::Graphics& g, float w, float h)
+{
+    const juce::Rectangle<float> box (0.0f, 0.0f, w, h);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff131415), 0.0f, 0.0f,
+                                             juce::Colour (0xff0e0f10), 0.0f, h, false));
+    g.fillRoundedRectangle (box, 5.0f);
+
+    g.setColour (juce::Colour (0xffd2e1eb));
+    g.drawRoundedRectangle (box, 5.0f, 1.0f);
+}
+
+juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.append (text, juce::Font (14.0f), colour);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 320.0f);
+    return layout;
+}
+} // namespace
+
 DialogLookAndFeel::DialogLookAndFeel()
 {
     setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff12161b));
@@ -92,14 +121,7 @@ void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     for (auto* b : buttons)
         b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff27374d));
 
-    const juce::Rectangle<float> box (0.0f, 0.0f, W, H);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff131415), 0.0f, 0.0f,
-                                             juce::Colour (0xff0e0f10), 0.0f, H, false));
-    g.fillRoundedRectangle (box, 5.0f);
-
-    g.setColour (juce::Colour (0xffd2e1eb));
-    g.drawRoundedRectangle (box, 5.0f, 1.0f);
+    drawBox (g, W, H);
 
     // The framework lays the text of an alert with an icon out left-aligned
     // and narrow, beside room for an icon this box does not draw; such text
@@ -134,4 +156,23 @@ juce::Font DialogLookAndFeel::getAlertWindowTitleFont()
 juce::Font DialogLookAndFeel::getAlertWindowMessageFont()
 {
     return juce::Font (16.0f, juce::Font::plain);
+}
+
+juce::Rectangle<int> DialogLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                          juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltip (tipText, {});
+    const auto w = (int) std::ceil (layout.getWidth()) + 16;
+    const auto h = (int) std::ceil (layout.getHeight()) + 10;
+
+    // Below and right of the pointer, or above and left of it in the far half.
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void DialogLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    drawBox (g, (float) width, (float) height);
+    layoutTooltip (text, findColour (juce::AlertWindow::textColourId)).draw (g, { (float) width, (float) height });
 }

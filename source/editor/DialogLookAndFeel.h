@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The dark style of the alert windows opened from the menu bar (the preset
-// save, rename, delete and message dialogs): colours set once at
-// construction, its own button faces, fonts and box.
+// save, rename, delete and message dialogs) and of the editor's tooltips:
+// colours set once at construction, its own button faces, fonts and box.
 class DialogLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -20,6 +20,11 @@ public:
 
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
+
+    // A tooltip is a small box of the dialogs' kind beside the pointer.
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     // The alert's own buttons in the order they were added. JUCE 7 has no
     // AlertWindow::getButton (int), so they are found among its children.

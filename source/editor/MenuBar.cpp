@@ -44,6 +44,12 @@ MenuBar::MenuBar()
     if (settingsButton.icon == nullptr)
         settingsButton.iconKind = IconButton::Gear;
 
+    undoButton.setTooltip ("Undo");
+    redoButton.setTooltip ("Redo");
+    presetButton.setTooltip ("Presets");
+    saveButton.setTooltip ("Save as a user preset");
+    settingsButton.setTooltip ("Settings");
+
     for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &settingsButton })
         addAndMakeVisible (b);
 

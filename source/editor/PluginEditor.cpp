@@ -1,4 +1,4 @@
-// The plug-in's window: its two children and its size.
+// The plug-in's window: its two children, its tooltips and its size.
 #include "PluginEditor.h"
 
 #include "../PluginProcessor.h"
@@ -17,6 +17,8 @@ OndrelAudioProcessorEditor::OndrelAudioProcessorEditor (OndrelAudioProcessor& p)
 
     addAndMakeVisible (panel);
     addAndMakeVisible (menuBar);
+    tooltipWindow.setLookAndFeel (&dialogLook.get());
+    tooltipWindow.setOpaque (false); // its box has rounded corners
 
     applyWindowSizing();
 }

@@ -7,6 +7,7 @@
 
 #include "../gui/GUI.h"
 #include "AppInfo.h"
+#include "DialogLookAndFeel.h"
 #include "MenuBar.h"
 
 class OndrelAudioProcessor;
@@ -40,6 +41,7 @@ public:
     MenuBar::GuiScalePreset getCurrentGuiScalePreset() const noexcept { return menuBar.currentGuiScalePreset; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     OndrelGUI& getPanel() noexcept { return panel; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
 private:
     juce::Rectangle<int> getAvailableArea() const;
@@ -49,6 +51,11 @@ private:
     AppInfo appInfo;
     OndrelGUI panel;
     MenuBar menuBar;
+
+    // Shows the tooltips of the lamps and the menu bar's buttons in the
+    // dialogs' style, inside the editor (a plug-in window of its own).
+    juce::SharedResourcePointer<DialogLookAndFeel> dialogLook;
+    juce::TooltipWindow tooltipWindow { this, 700 };
     bool isApplyingWindowSizing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelAudioProcessorEditor)
