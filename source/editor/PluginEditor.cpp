@@ -18,6 +18,13 @@ OndrelAudioProcessorEditor::OndrelAudioProcessorEditor (OndrelAudioProcessor& p)
     addAndMakeVisible (panel);
     addAndMakeVisible (menuBar);
 
+    // For screen readers and the keyboard: the menu bar first, then the panel.
+    setTitle ("Ondrel");
+    menuBar.setTitle ("Menu bar");
+    menuBar.setFocusContainerType (FocusContainerType::focusContainer);
+    menuBar.setExplicitFocusOrder (1);
+    panel.setExplicitFocusOrder (2);
+
     applyWindowSizing();
 }
 
