@@ -138,7 +138,7 @@ void OndrelGUI::describeForAccessibility()
         cell->valueLabel.setAccessible (false);
     }
 
-    // Reading order: the main switch in the header, then the cards of the
+    // Keyboard and screen-reader order, by reading: the main switch in the header, then the cards of the
     // main area row by row (Input, Tone, Compression; Character, Space,
     // Output), each with its lamp (in its title band) before its dials
     // (Tone's filter pair above its four bands), then the Levels column.
@@ -159,6 +159,13 @@ void OndrelGUI::describeForAccessibility()
     int position = 1;
     for (auto* c : order)
         c->setExplicitFocusOrder (position++);
+
+    // The read-outs are text fields (a Tab onto one opens it for typing, as
+    // the framework's label does): after the controls, in the same order.
+    for (auto* c : order)
+        for (auto* cell : cells)
+            if (c == &cell->dial)
+                cell->valueLabel.setExplicitFocusOrder (position++);
 }
 
 OndrelGUI::SectionPowerButton& OndrelGUI::getPowerButton (Section section)
