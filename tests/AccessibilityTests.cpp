@@ -576,4 +576,22 @@ TEST (Accessibility, AFocusOutlineIsDrawnOnlyWhileAControlHasKeyboardFocus)
 
     e.dial (OndrelGUI::ratioDial).grabKeyboardFocus();
     EXPECT_TRUE (sameImage (test::paintToImage (lamp), lampBefore));
+
+    // A menu-bar button takes the focus from a click as it always has, so it
+    // shows the outline only when the focus came from the keyboard.
+    IconButton* save = nullptr;
+    for (auto* child : e.editor->getMenuBar().getChildren())
+        if (child->getName() == "Save")
+            save = dynamic_cast<IconButton*> (child);
+    ASSERT_NE (save, nullptr);
+
+    const auto saveBefore = test::paintToImage (*save);
+    save->grabKeyboardFocus();
+    EXPECT_FALSE (sameImage (test::paintToImage (*save), saveBefore));
+
+    save->focusGained (juce::Component::focusChangedByMouseClick); // as a click's focus arrives
+    EXPECT_TRUE (sameImage (test::paintToImage (*save), saveBefore));
+
+    e.dial (OndrelGUI::ratioDial).grabKeyboardFocus();
+    EXPECT_TRUE (sameImage (test::paintToImage (*save), saveBefore));
 }
