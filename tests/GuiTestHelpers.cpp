@@ -15,6 +15,43 @@ namespace test
 {
 namespace
 {
+// A window peer with no window behind it: it keeps its bounds, always has
+// the focus and draws nothing.
+class FakePeer : public juce::ComponentPeer
+{
+public:
+    FakePeer (juce::Component& c, int styleFlags) : juce::ComponentPeer (c, styleFlags) {}
+
+    void* getNativeHandle() const override { return const_cast<FakePeer*> (this); }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return true; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return true; }
+    void grabFocus() override {}
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
 juce::Displays& mutableDisplays()
 {
     // The desktop only hands out its display list read-only; the list itself
@@ -147,6 +184,31 @@ juce::Image paintToImage (int w, int h, const std::function<void (juce::Graphics
 
     paint (g);
     return image;
+}
+
+FakeWindow::FakeWindow (juce::Component& c) : content (c)
+{
+    setSize (juce::jmax (1, content.getWidth()), juce::jmax (1, content.getHeight()));
+    addAndMakeVisible (content);
+    setVisible (true);
+    addToDesktop (0);
+}
+
+FakeWindow::~FakeWindow()
+{
+    removeFromDesktop();
+    removeChildComponent (&content);
+}
+
+bool FakeWindow::pressKey (const juce::KeyPress& key)
+{
+    auto* peer = getPeer();
+    return peer != nullptr && peer->handleKeyPress (key);
+}
+
+juce::ComponentPeer* FakeWindow::createNewPeer (int styleFlags, void*)
+{
+    return new FakePeer (*this, styleFlags);
 }
 
 juce::Array<juce::Component*> desktopComponents()

@@ -70,6 +70,28 @@ juce::Image paintToImage (juce::Component&);
 juce::Image paintToImage (int w, int h, const std::function<void (juce::Graphics&)>& paint,
                           juce::Colour background = juce::Colours::transparentBlack);
 
+// A top-level window for one component that needs no display: its peer is a
+// stand-in that shows and draws nothing. To the framework the content is on
+// screen, so it can take keyboard focus, key presses reach it through the
+// peer as typed into a real window (Tab moves the focus), and its components
+// have accessibility handlers (which exist only for components in a window).
+class FakeWindow : public juce::Component
+{
+public:
+    explicit FakeWindow (juce::Component& content);
+    ~FakeWindow() override;
+
+    // Hands the key to the peer as the platform would: to the focused
+    // component and up its parents; unused Tab and Shift-Tab move the focus.
+    bool pressKey (const juce::KeyPress&);
+
+protected:
+    juce::ComponentPeer* createNewPeer (int styleFlags, void* nativeWindowToAttachTo) override;
+
+private:
+    juce::Component& content;
+};
+
 // The desktop's popup-menu and other top-level windows, newest last.
 juce::Array<juce::Component*> desktopComponents();
 } // namespace test

@@ -139,7 +139,9 @@ TEST (Panel, PowerButtonsToggleTheirSwitches)
 
         EXPECT_EQ (button.getName(), row.buttonName);
         EXPECT_EQ (button.getTooltip(), row.tooltip);
-        EXPECT_FALSE (button.getWantsKeyboardFocus());
+        // Reachable from the keyboard (issue 18), but a click never moves the focus.
+        EXPECT_TRUE (button.getWantsKeyboardFocus());
+        EXPECT_FALSE (button.getMouseClickGrabsKeyboardFocus());
 
         test::click (button);
         EXPECT_TRUE (button.getToggleState());

@@ -1,6 +1,7 @@
 // The menu bar's buttons: text faces, drawable icons and the drawn undo, redo and gear glyphs.
 #include "IconButton.h"
 
+#include "../gui/Accessibility.h"
 #include "../gui/Rounding.h"
 
 #include <cmath>
@@ -38,6 +39,74 @@ void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
         paintTextStyle (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
     else
         paintIconStyle (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    if (showFocusOutline && hasKeyboardFocus (false))
+        Accessibility::drawFocusOutline (g, getLocalBounds().toFloat(), false);
+}
+
+void IconButton::focusGained (FocusChangeType cause)
+{
+    showFocusOutline = cause != focusChangedByMouseClick;
+    juce::Button::focusGained (cause);
+}
+
+void IconButton::focusLost (FocusChangeType cause)
+{
+    showFocusOutline = false;
+    juce::Button::focusLost (cause);
+}
+
+juce::String IconButton::getAccessibleText() const
+{
+    return text.trimCharactersAtEnd (juce::String::charToString ((juce::juce_wchar) 0x25be) + " ").trim();
+}
+
+namespace
+{
+class IconButtonText : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit IconButtonText (const IconButton& b) : button (b) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return button.getAccessibleText(); }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    const IconButton& button;
+};
+
+// The framework's button handling (a press clicks the button, the tooltip is
+// the help), with the shown text as value where the button asks for it.
+class IconButtonHandler : public juce::AccessibilityHandler
+{
+public:
+    explicit IconButtonHandler (IconButton& b)
+        : juce::AccessibilityHandler (b, juce::AccessibilityRole::button,
+                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                              [&b] { b.triggerClick(); }),
+                                      b.textIsAccessibleValue ? Interfaces { std::make_unique<IconButtonText> (b) }
+                                                              : Interfaces {}),
+          button (b)
+    {
+    }
+
+    juce::String getTitle() const override
+    {
+        const auto title = juce::AccessibilityHandler::getTitle();
+        return title.isNotEmpty() ? title : button.getName();
+    }
+
+    juce::String getHelp() const override { return button.getTooltip(); }
+
+private:
+    IconButton& button;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
+{
+    return std::make_unique<IconButtonHandler> (*this);
 }
 
 void IconButton::paintTextStyle (juce::Graphics& g, bool over, bool down)

@@ -34,12 +34,24 @@ public:
     float iconWidth = 0.0f;
     float iconHeight = 0.0f;
     bool showHighlight = true;            // icon style: ring-and-disc on hover and press
+    bool textIsAccessibleValue = false;   // a screen reader reads the shown text as the button's value
 
     // Public so that the drawing can be exercised with any combination of
     // the two flags; the framework calls it from paint() with the button's state.
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // A focus outline is drawn while the button has keyboard focus that did
+    // not come from a mouse click.
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // The shown text as a screen reader reads it: without the menu arrow.
+    juce::String getAccessibleText() const;
+
 private:
+    bool showFocusOutline = false;
+
     // 1.0 when the button and all its parents are enabled, 0.35 otherwise.
     float enabledFactor() const;
     juce::uint8 scaledAlpha (float alpha) const;

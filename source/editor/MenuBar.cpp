@@ -3,6 +3,7 @@
 #include "MenuBar.h"
 
 #include "../PresettableProcessor.h"
+#include "../gui/Accessibility.h"
 #include "../gui/Rounding.h"
 #include "PresetMenuModel.h"
 
@@ -55,6 +56,9 @@ MenuBar::MenuBar()
 
     // Hidden until the preferences behind it can be read.
     settingsButton.setVisible (false);
+
+    presetButton.textIsAccessibleValue = true; // the current preset's name
+    Accessibility::describeMenuBarButtons (undoButton, redoButton, presetButton, saveButton, settingsButton);
 
     undoButton.onClick = [this]
     {

@@ -20,6 +20,13 @@ OndrelAudioProcessorEditor::OndrelAudioProcessorEditor (OndrelAudioProcessor& p)
     tooltipWindow.setLookAndFeel (&dialogLook.get());
     tooltipWindow.setOpaque (false); // its box has rounded corners
 
+    // For screen readers and the keyboard: the menu bar first, then the panel.
+    setTitle ("Ondrel");
+    menuBar.setTitle ("Menu bar");
+    menuBar.setFocusContainerType (FocusContainerType::focusContainer);
+    menuBar.setExplicitFocusOrder (1);
+    panel.setExplicitFocusOrder (2);
+
     applyWindowSizing();
 }
 

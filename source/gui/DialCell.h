@@ -12,10 +12,22 @@
 // A rotary dial whose double-click (back to the default) lands inside the
 // gesture the click's mouse-down opened. The framework's slider opens a second
 // gesture inside that one, so a host would see two begin before either ends.
+//
+// It takes keyboard focus from the keyboard only (Tab, or a screen reader),
+// never from a mouse click, and while it has it the keys of
+// Accessibility::handleDialKey move it, one undo step per press, and it
+// draws a focus outline. Its accessibility handler is Accessibility's.
 class Dial : public juce::Slider
 {
 public:
+    Dial();
+
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 };
 
 // Everything the cell shows comes from its parameter's entry in the table:

@@ -2,6 +2,7 @@
 #include "GUI.h"
 
 #include "../PluginProcessor.h"
+#include "Accessibility.h"
 #include "PanelLayout.h"
 #include "PanelPainter.h"
 #include "parameters/ParameterTable.h"
@@ -90,6 +91,8 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     for (auto* cell : cells)
         bindEditableValueLabel (cell->valueLabel, cell->dial, undoGestures);
 
+    describeForAccessibility();
+
     updateValueLabels();
     updateSectionVisualStates();
 
@@ -104,6 +107,65 @@ OndrelGUI::~OndrelGUI()
     // pointing at it from their graves.
     for (auto* cell : cells)
         cell->dial.setLookAndFeel (nullptr);
+}
+
+void OndrelGUI::describeForAccessibility()
+{
+    // One group for screen readers, holding the controls in focus order.
+    setFocusContainerType (FocusContainerType::focusContainer);
+    setTitle ("Channel strip");
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        auto& button = getPowerButton ((Section) s);
+        const juce::String word (switchOf (s).label);
+        button.setTitle (Accessibility::lampTitle (s == mainSection, word));
+        button.setDescription (Accessibility::lampDescription (s == mainSection, word));
+    }
+
+    inputMeter.setTitle ("Input level");
+    inputMeter.setDescription ("Stereo level meter of the signal after the input gain");
+    outputMeter.setTitle ("Output level");
+    outputMeter.setDescription ("Stereo level meter of the signal after the output gain");
+
+    // The logo is decoration; each dial's title and value already say what
+    // its name label and read-out show.
+    brandLogo.setAccessible (false);
+
+    for (auto* cell : cells)
+    {
+        cell->nameLabel.setAccessible (false);
+        cell->valueLabel.setAccessible (false);
+    }
+
+    // Keyboard and screen-reader order, by reading: the main switch in the header, then the cards of the
+    // main area row by row (Input, Tone, Compression; Character, Space,
+    // Output), each with its lamp (in its title band) before its dials
+    // (Tone's filter pair above its four bands), then the Levels column.
+    juce::Component* const order[] = {
+        &mainPowerButton,
+        &getDial (inputDial),
+        &tonePowerButton, &getDial (hpfDial), &getDial (lpfDial),
+        &getDial (lowDial), &getDial (midDial), &getDial (highDial), &getDial (airDial),
+        &compPowerButton, &getDial (thresholdDial), &getDial (ratioDial), &getDial (attackDial),
+        &getDial (releaseDial), &getDial (makeupDial),
+        &characterPowerButton, &getDial (deEssFreqDial), &getDial (deEssAmountDial), &getDial (driveDial),
+        &getDial (satMixDial),
+        &spacePowerButton, &getDial (widthDial), &getDial (sizeDial), &getDial (dampDial), &getDial (reverbMixDial),
+        &getDial (outputDial),
+        &inputMeter, &outputMeter,
+    };
+
+    int position = 1;
+    for (auto* c : order)
+        c->setExplicitFocusOrder (position++);
+
+    // The read-outs are text fields (a Tab onto one opens it for typing, as
+    // the framework's label does): after the controls, in the same order.
+    for (auto* c : order)
+        for (auto* cell : cells)
+            if (c == &cell->dial)
+                cell->valueLabel.setExplicitFocusOrder (position++);
 }
 
 OndrelGUI::SectionPowerButton& OndrelGUI::getPowerButton (Section section)

@@ -60,6 +60,11 @@ public:
         // Position on the meter's scale, 0 at -60 dB to 1 at maxDb.
         float positionForDb (float dB) const;
 
+        // What a screen reader reads as the meter's value: both channels in
+        // dB, or "Off" while dim.
+        juce::String accessibleValueText() const;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
     };
@@ -80,6 +85,14 @@ public:
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+
+        // The keyboard's and a screen reader's click: onPress, the toggle
+        // (which the attachment writes at once), onRelease; so one step.
+        // Return and Space do it while the button has keyboard focus, which
+        // it takes from the keyboard only, never from a mouse click.
+        void toggleAsOneStep();
+        bool keyPressed (const juce::KeyPress&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPowerButton)
@@ -159,6 +172,9 @@ public:
     static constexpr int timerIntervalMs = 22;
 
 private:
+    // Titles, descriptions and focus order for screen readers and the keyboard.
+    void describeForAccessibility();
+
     bool isSwitchOn (const char* parameterID) const;
     bool isCardDimmed (const SectionCard&) const;
     // main, tone, compression, character, space as five bits, main highest.

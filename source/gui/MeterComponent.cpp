@@ -1,5 +1,7 @@
 #include "GUI.h"
 
+#include "Accessibility.h"
+
 #include <cmath>
 
 OndrelGUI::MeterComponent::MeterComponent (const juce::String& caption, std::function<float()> left,
@@ -14,6 +16,22 @@ float OndrelGUI::MeterComponent::levelInDb (float v) const
         return juce::jlimit (-60.0f, maxDb, juce::jmax (20.0f * std::log10 (v), -100.0f));
 
     return -60.0f;
+}
+
+juce::String OndrelGUI::MeterComponent::accessibleValueText() const
+{
+    if (! isActive)
+        return "Off";
+
+    auto channel = [this] (const std::function<float()>& level)
+    { return Accessibility::meterLevelText (levelInDb (level ? level() : 0.0f)); };
+
+    return "Left " + channel (leftLevel) + ", right " + channel (rightLevel);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OndrelGUI::MeterComponent::createAccessibilityHandler()
+{
+    return Accessibility::createMeterHandler (*this, [this] { return accessibleValueText(); });
 }
 
 float OndrelGUI::MeterComponent::positionForDb (float d) const

@@ -1,10 +1,41 @@
 #include "GUI.h"
 
+#include "Accessibility.h"
+
 OndrelGUI::SectionPowerButton::SectionPowerButton (const juce::String& buttonName)
     : juce::Button (buttonName)
 {
     setClickingTogglesState (true);
-    setWantsKeyboardFocus (false);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void OndrelGUI::SectionPowerButton::toggleAsOneStep()
+{
+    if (onPress)
+        onPress();
+
+    setToggleState (! getToggleState(), juce::sendNotificationSync);
+
+    if (onRelease)
+        onRelease();
+}
+
+bool OndrelGUI::SectionPowerButton::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown()
+        || ! (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey)))
+        return false;
+
+    if (isEnabled())
+        toggleAsOneStep();
+
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OndrelGUI::SectionPowerButton::createAccessibilityHandler()
+{
+    return Accessibility::createLampHandler (*this, [this] { toggleAsOneStep(); });
 }
 
 void OndrelGUI::SectionPowerButton::mouseDown (const juce::MouseEvent& e)
@@ -70,4 +101,7 @@ void OndrelGUI::SectionPowerButton::paintButton (juce::Graphics& g, bool over, b
 
     g.setColour (juce::Colour (0x28ffffffu));
     g.drawEllipse (a, juce::jmax (0.035f * aw, 1.0f));
+
+    if (hasKeyboardFocus (false))
+        Accessibility::drawFocusOutline (g, getLocalBounds().toFloat(), true);
 }

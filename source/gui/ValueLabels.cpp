@@ -52,25 +52,66 @@ void setReadout (juce::Slider& slider, Readout kind)
     slider.getProperties().set (readoutProperty, (int) kind);
 }
 
-juce::String formatSliderValue (const juce::Slider& slider)
+namespace
 {
-    const auto v = slider.getValue();
-    const auto step = slider.getInterval();
-
+// Decimal places the read-out shows for a kind: one for decibels and ratios,
+// none for times, frequencies and percentages; -1 for a dial without a kind
+// (or with a switch's), whose bare number has its own rule.
+int readoutPlaces (const juce::Slider& slider)
+{
     if (const auto* kind = slider.getProperties().getVarPointer (readoutProperty))
     {
         switch ((Readout) (int) *kind)
         {
-            case Readout::decibels:     return (v > 0.0 ? "+" : "") + oneDecimal (v) + " dB";
-            case Readout::ratio:        return oneDecimal (v) + " : 1";
-            case Readout::milliseconds: return wholeNumber (v, step) + " ms";
-            case Readout::hertz:        return wholeNumber (v, step) + " Hz";
-            case Readout::percent:      return wholeNumber (v, step) + " %";
+            case Readout::decibels:
+            case Readout::ratio:        return 1;
+            case Readout::milliseconds:
+            case Readout::hertz:
+            case Readout::percent:      return 0;
+            case Readout::onOff:        break;
+        }
+    }
+
+    return -1;
+}
+} // namespace
+
+juce::String formatSliderValue (const juce::Slider& slider)
+{
+    return formatSliderValue (slider, slider.getValue());
+}
+
+juce::String formatSliderValue (const juce::Slider& slider, double v)
+{
+    const auto step = slider.getInterval();
+    const auto places = readoutPlaces (slider);
+
+    if (places >= 0)
+    {
+        const auto number = places == 1 ? oneDecimal (v) : wholeNumber (v, step);
+
+        switch ((Readout) (int) slider.getProperties()[readoutProperty])
+        {
+            case Readout::decibels:     return (v > 0.0 ? "+" : "") + number + " dB";
+            case Readout::ratio:        return number + " : 1";
+            case Readout::milliseconds: return number + " ms";
+            case Readout::hertz:        return number + " Hz";
+            case Readout::percent:      return number + " %";
             case Readout::onOff:        break;
         }
     }
 
     return juce::String (v, juce::jmax (slider.getNumDecimalPlacesToDisplay(), 1));
+}
+
+double readoutResolution (const juce::Slider& slider)
+{
+    const auto places = readoutPlaces (slider);
+
+    if (places >= 0)
+        return std::pow (10.0, -places);
+
+    return std::pow (10.0, -juce::jmax (slider.getNumDecimalPlacesToDisplay(), 1));
 }
 
 std::optional<double> readEnteredNumber (const juce::String& text)

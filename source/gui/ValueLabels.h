@@ -23,6 +23,14 @@ void setReadout (juce::Slider&, Readout);
 // switch's) shows the bare number with at least one decimal place.
 juce::String formatSliderValue (const juce::Slider&);
 
+// The same for any value of the dial's range, as the read-out would show it.
+juce::String formatSliderValue (const juce::Slider&, double value);
+
+// The smallest change the read-out shows: 0.1 for decibels and ratios (one
+// decimal place), 1 for milliseconds, hertz and percentages (whole numbers);
+// for a dial without a kind, one unit of its last displayed decimal place.
+double readoutResolution (const juce::Slider&);
+
 // The number at the start of an entry, read as the framework's
 // String::getDoubleValue reads it (so "-3.5 dB" is -3.5 and "12k" is 12).
 // Nothing for an empty entry, and nothing for one that reads as not-a-number
