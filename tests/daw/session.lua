@@ -1,0 +1,261 @@
+-- One phase of the DAW test, run by ardour7-lua (Ardour's Lua session tool,
+-- "None (Dummy)" backend) from tests/daw/run-ardour-test. The phase and its
+-- figures come from the environment:
+--   DAW_PHASE   create | run | reload
+--   DAW_DIR, DAW_NAME, DAW_RATE    the session folder, its name and rate
+--   DAW_FRAMES  the voice's length, DAW_TAIL the samples exported after it
+--   DAW_TRACKS  "name:channels:format:kind,..."   format lv2|vst3,
+--               kind plain|step|ramp (see run_track)
+--   DAW_EVENTS  "T1,T2,T3,T4,T5" sample positions of the automation events
+--   DAW_OUT     the folder each track's export goes to (OUT/<track>/export.wav)
+--   DAW_MANIFEST (create) where the list of source files is written
+--   DAW_REPORT  (run, reload) where the parameter values Ardour reports go
+--
+-- create: a session with one track per entry, each output wired to the master
+--         explicitly (a new track's automatic connection may come too late for
+--         the save), and one whole-file region per track made by bouncing a
+--         silent range of the voice's length: the shell then writes the voice
+--         into those source files (Ardour 7.3's Lua has no import call).
+-- run:    inserts the built LV2 or VST3 on each track, sets the setting and the
+--         automation, exports every track alone, saves.
+-- reload: a fresh process loads the saved session, reports the parameters and
+--         exports every track again.
+
+local function env (name)
+	local v = os.getenv (name)
+	assert (v ~= nil and v ~= "", "missing " .. name)
+	return v
+end
+
+local phase = env ("DAW_PHASE")
+local dir, name, rate = env ("DAW_DIR"), env ("DAW_NAME"), tonumber (env ("DAW_RATE"))
+local LV2_URI = "https://quilletaudio.com/plugins/ondrel"
+
+local tracks = {}
+for entry in env ("DAW_TRACKS"):gmatch ("[^,]+") do
+	local n, ch, fmt, kind = entry:match ("^([^:]+):(%d):(%w+):(%w+)$")
+	assert (n, "bad track entry " .. entry)
+	tracks[#tracks + 1] = { name = n, channels = tonumber (ch), format = fmt, kind = kind }
+end
+
+-- The parameters the test touches: ID, the label the VST3 shows, range.
+local PARAMS = {
+	mainBypass = { "Main Bypass", 0, 1 },
+	lowGain = { "Low", -18, 18 },
+	midGain = { "Mid", -18, 18 },
+	airGain = { "Air", -18, 18 },
+	compThresh = { "Comp Threshold", -60, 0 },
+	compMakeup = { "Comp Makeup", 0, 24 },
+	characterBypass = { "Character Bypass", 0, 1 },
+	width = { "Width", 0, 200 },
+	reverbMix = { "Reverb Mix", 0, 100 },
+	outputGain = { "Output Gain", -48, 48 },
+}
+-- The setting: every section touched, the Character section switched off.
+-- Each value is an exact binary fraction of its range, so that the VST3's
+-- normalised value carries it exactly.
+local SETTING = {
+	{ "lowGain", -4.5 }, { "midGain", 4.5 }, { "airGain", -4.5 },
+	{ "compThresh", -30 }, { "compMakeup", 6 },
+	{ "characterBypass", 1 },
+	{ "width", 150 }, { "reverbMix", 25 },
+}
+local STEP_GAIN = -12 -- dB, outputGain after the step and at the ramp's start
+
+-- The controls of an inserted Ondrel by parameter ID, and the designated
+-- bypass control Ardour's own bypass button drives ("Bypass" in the VST3, the
+-- LV2 "Enabled" port).
+local function controls (proc, format)
+	local a = proc:to_automatable ()
+	local byId, hostBypass = {}, nil
+	local labels = {}
+	for id, p in pairs (PARAMS) do labels[p[1]] = id end
+	for param in a:all_automatable_params ():iter () do
+		local ac = a:automation_control (param, false)
+		if not ac:isnil () then
+			local n = ac:name ()
+			if format == "lv2" then
+				local id = n:match ("^property%-" .. LV2_URI:gsub ("%p", "%%%0") .. ":(%w+)$")
+				if id then byId[id] = ac end
+				if param:type () == ARDOUR.AutomationType.PluginAutomation
+					and proc:to_insert ():plugin (0):parameter_label (param:id ()) == "Enabled" then
+					hostBypass = ac
+				end
+			else
+				if labels[n] then byId[labels[n]] = ac end
+				if n == "Bypass" then hostBypass = ac end
+			end
+		end
+	end
+	return byId, hostBypass
+end
+
+-- Plug-in units to what the control takes: the LV2's properties take plug-in
+-- units, the VST3's parameters 0..1.
+local function toControl (format, id, value)
+	if format == "lv2" then return value end
+	local p = PARAMS[id]
+	return (value - p[2]) / (p[3] - p[2])
+end
+local function fromControl (format, id, value)
+	if format == "lv2" then return value end
+	local p = PARAMS[id]
+	return p[2] + value * (p[3] - p[2])
+end
+
+local function insert (track, format)
+	local proc
+	if format == "lv2" then
+		proc = ARDOUR.LuaAPI.new_plugin (Session, LV2_URI, ARDOUR.PluginType.LV2, "")
+	else
+		proc = ARDOUR.LuaAPI.new_plugin (Session, "Ondrel", ARDOUR.PluginType.VST3, "")
+	end
+	assert (not proc:isnil (), "cannot load the " .. format)
+	assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "cannot insert the " .. format)
+	return proc
+end
+
+local function ondrel_of (track)
+	local proc = track:nth_plugin (0)
+	assert (not proc:isnil (), track:name () .. " has no plug-in")
+	return proc
+end
+
+-- A lane of automation, played back: points {sample, value in plug-in units}.
+-- BeatTime (Ardour's default for plug-in lanes) keeps the positions used here
+-- exactly: they are whole multiples of 1/60 s at 120 bpm.
+local function automate (ac, format, id, points, discrete)
+	local al = ac:alist ()
+	al:clear_list ()
+	if discrete then al:set_interpolation (Evoral.InterpolationStyle.Discrete) end
+	for _, pt in ipairs (points) do
+		al:add (Temporal.timepos_t (pt[1]), toControl (format, id, pt[2]), false, false)
+	end
+	ac:set_automation_state (ARDOUR.AutoState.Play)
+end
+
+local function events ()
+	local t = {}
+	for v in env ("DAW_EVENTS"):gmatch ("[^,]+") do t[#t + 1] = tonumber (v) end
+	return t
+end
+
+-- The kinds of track:
+--   plain  the setting
+--   step   the setting; outputGain steps 0 -> STEP_GAIN dB at T1 (a discrete
+--          lane), mainBypass on at T4 and off at T5 (a discrete lane)
+--   ramp   the setting; outputGain ramps STEP_GAIN -> 0 dB from T2 to T3 (a
+--          linear lane); Ardour's own bypass on at T4 and off at T5
+local function run_track (track, spec)
+	local proc = insert (track, spec.format)
+	local byId, hostBypass = controls (proc, spec.format)
+	for _, s in ipairs (SETTING) do
+		assert (byId[s[1]], "no control for " .. s[1])
+		byId[s[1]]:set_value (toControl (spec.format, s[1], s[2]), PBD.GroupControlDisposition.NoGroup)
+	end
+	local T = events ()
+	if spec.kind == "step" then
+		automate (byId.outputGain, spec.format, "outputGain", { { 0, 0 }, { T[1], STEP_GAIN } }, true)
+		automate (byId.mainBypass, spec.format, "mainBypass", { { 0, 0 }, { T[4], 1 }, { T[5], 0 } }, true)
+	elseif spec.kind == "ramp" then
+		automate (byId.outputGain, spec.format, "outputGain", { { 0, STEP_GAIN }, { T[2], STEP_GAIN }, { T[3], 0 } }, false)
+		assert (hostBypass, "no host bypass control")
+		-- Ardour's bypass switch sets this control (inverted for the LV2's
+		-- "Enabled" port); here its lane switches it during the export.
+		local on, off = 1, 0
+		if spec.format == "lv2" then on, off = 0, 1 end
+		local al = hostBypass:alist ()
+		al:clear_list ()
+		al:set_interpolation (Evoral.InterpolationStyle.Discrete)
+		al:add (Temporal.timepos_t (0), off, false, false)
+		al:add (Temporal.timepos_t (T[4]), on, false, false)
+		al:add (Temporal.timepos_t (T[5]), off, false, false)
+		hostBypass:set_automation_state (ARDOUR.AutoState.Play)
+	end
+end
+
+local function report (file)
+	local out = assert (io.open (file, "w"))
+	for _, spec in ipairs (tracks) do
+		local proc = ondrel_of (Session:route_by_name (spec.name))
+		local byId = controls (proc, spec.format)
+		for _, s in ipairs (SETTING) do
+			local ac = byId[s[1]]
+			out:write (string.format ("%s %s %s %.6f %.6f\n", spec.name, spec.format, s[1], s[2],
+				fromControl (spec.format, s[1], ac:get_value ())))
+		end
+	end
+	out:close ()
+end
+
+local function export_all ()
+	local frames = tonumber (env ("DAW_FRAMES")) + tonumber (env ("DAW_TAIL"))
+	local out = env ("DAW_OUT")
+	for _, spec in ipairs (tracks) do
+		for _, other in ipairs (tracks) do
+			local r = Session:route_by_name (other.name)
+			r:mute_control ():set_value (other.name == spec.name and 0 or 1, PBD.GroupControlDisposition.NoGroup)
+		end
+		ARDOUR.LuaAPI.usleep (50000)
+		local e = Session:simple_export ()
+		assert (e:set_preset ("5a0e4f0c-6b1d-4e57-9d2a-0e0d7e1a0002"), "no float WAV export preset")
+		e:set_folder (out .. "/" .. spec.name)
+		e:set_range (0, frames)
+		assert (e:run_export (), "export of " .. spec.name .. " failed")
+		print ("exported " .. spec.name)
+	end
+end
+
+if phase == "create" then
+	assert (create_session (dir, name, rate), "cannot create the session")
+	local master = Session:master_out ()
+	local manifest = assert (io.open (env ("DAW_MANIFEST"), "w"))
+	local frames = tonumber (env ("DAW_FRAMES"))
+	for _, spec in ipairs (tracks) do
+		local tl = Session:new_audio_track (spec.channels, 2, nil, 1, spec.name,
+			ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+		local track = tl:front ()
+		local outs = track:output ()
+		outs:disconnect_all (nil)
+		for c = 0, 1 do
+			outs:audio (c):connect (master:input ():audio (c):name ())
+		end
+		local region = track:bounce_range (0, frames, ARDOUR.InterThreadInfo (), track:main_outs (), false, spec.name)
+		assert (not region:isnil (), "bounce failed")
+		local ar = region:to_audioregion ()
+		ar:set_fade_in_active (false)
+		ar:set_fade_out_active (false)
+		track:playlist ():add_region (region, Temporal.timepos_t (0), 1, false, 0, 0, false)
+		assert (ar:n_channels () == spec.channels, "the bounce has " .. ar:n_channels () .. " channels")
+		for c = 0, spec.channels - 1 do
+			manifest:write (string.format ("%s %d %s\n", spec.name, c, ar:source (c):to_filesource ():path ()))
+		end
+	end
+	manifest:close ()
+	Session:save_state ("", false, false, false, false, false)
+elseif phase == "run" then
+	assert (load_session (dir, name), "cannot load the session")
+	local f = assert (io.open (env ("DAW_OUT") .. "/block-size", "w"))
+	f:write (string.format ("%d\n", Session:get_block_size ()))
+	f:close ()
+	for _, spec in ipairs (tracks) do
+		run_track (Session:route_by_name (spec.name), spec)
+	end
+	ARDOUR.LuaAPI.usleep (100000)
+	report (env ("DAW_REPORT"))
+	export_all ()
+	-- Saved unmuted, as a person would leave it.
+	for _, spec in ipairs (tracks) do
+		Session:route_by_name (spec.name):mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+	end
+	Session:save_state ("", false, false, false, false, false)
+elseif phase == "reload" then
+	assert (load_session (dir, name), "cannot load the session")
+	ARDOUR.LuaAPI.usleep (100000)
+	report (env ("DAW_REPORT"))
+	export_all ()
+else
+	error ("unknown phase " .. phase)
+end
+close_session ()
+print ("phase " .. phase .. " done")
