@@ -1,4 +1,4 @@
-// Accessible controls (issue 18): the names, descriptions and values a
+// Accessible controls: the names, descriptions and values a
 // screen reader gets from the dials, lamps, meters and menu-bar buttons, the
 // keyboard focus order, and keyboard control of a focused dial.
 //
@@ -7,7 +7,7 @@
 // the editor sits in a test window whose peer needs no display) and driven
 // through key presses handed to that window as the platform hands them on.
 // Expected texts and values are worked out by hand from the read-out rules
-// (Part 3.5) and the parameter ranges (Part 1.1).
+// and the parameter ranges.
 #include <gtest/gtest.h>
 
 #include "GuiTestHelpers.h"

@@ -82,7 +82,7 @@ const std::pair<const char*, const char*> kTooltips[] = {
     { "Redo", "Redo" },
     { "Preset", "Presets" },
     { "Save", "Save as a user preset" },
-    { "Settings", "Settings" },
+    { "Settings", "Display size" },
 };
 } // namespace
 

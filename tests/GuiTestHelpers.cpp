@@ -20,7 +20,7 @@ namespace
 class FakePeer : public juce::ComponentPeer
 {
 public:
-    FakePeer (juce::Component& c, int styleFlags) : juce::ComponentPeer (c, styleFlags) {}
+    FakePeer (juce::Component& c, int flags) : juce::ComponentPeer (c, flags) {}
 
     void* getNativeHandle() const override { return const_cast<FakePeer*> (this); }
     void setVisible (bool) override {}

@@ -8,6 +8,7 @@
 
 #include "GuiTestHelpers.h"
 #include "TestHelpers.h"
+#include "../tools/common/RepaintRecorder.h"
 #include "editor/PluginEditor.h"
 #include "gui/GUI.h"
 
@@ -139,7 +140,7 @@ TEST (Panel, PowerButtonsToggleTheirSwitches)
 
         EXPECT_EQ (button.getName(), row.buttonName);
         EXPECT_EQ (button.getTooltip(), row.tooltip);
-        // Reachable from the keyboard (issue 18), but a click never moves the focus.
+        // Reachable from the keyboard, but a click never moves the focus.
         EXPECT_TRUE (button.getWantsKeyboardFocus());
         EXPECT_FALSE (button.getMouseClickGrabsKeyboardFocus());
 
@@ -391,6 +392,51 @@ TEST (Panel, MetersReadTheProcessorLevels)
     // Sources, not copies: a new level is read on the next paint.
     p.proc.inputLevelLeft = 0.75f;
     EXPECT_FLOAT_EQ (in.leftLevel(), 0.75f);
+}
+
+TEST (Panel, ATickWithNothingMovingRepaintsNothing)
+{
+    test::ScopedFakeDisplay display;
+    OndrelAudioProcessor proc;
+    OndrelAudioProcessorEditor editor (proc);
+    editor.setVisible (true); // repaint requests travel up from a showing component
+    auto& recorder = RepaintRecorder::installOn (editor);
+
+    auto tick = [&]
+    {
+        editor.getPanel().timerCallback();
+        editor.getMenuBar().timerCallback();
+        return recorder.takeDirty();
+    };
+
+    const auto meterArea = [&] (OndrelGUI::MeterComponent& m) { return editor.getLocalArea (&m, m.getLocalBounds()); };
+
+    for (const float level : { 0.0f, 0.3f })
+    {
+        SCOPED_TRACE (level);
+        proc.inputLevelLeft = proc.inputLevelRight = level;
+        proc.outputLevelLeft = proc.outputLevelRight = level;
+        tick(); // shows the new levels
+
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE (tick().isEmpty()) << "tick " << i;
+    }
+
+    // What does move is still drawn: a meter whose level changed ...
+    proc.outputLevelLeft = 0.6f;
+    auto dirty = tick();
+    EXPECT_TRUE (dirty.containsRectangle (meterArea (editor.getPanel().getOutputMeter())));
+    EXPECT_FALSE (dirty.intersects (meterArea (editor.getPanel().getInputMeter())));
+
+    // ... a change far below what a pixel shows is not ...
+    proc.outputLevelLeft = 0.6f * 1.0001f;
+    EXPECT_TRUE (tick().isEmpty());
+
+    // ... and a value the host changed repaints its dial and read-out.
+    test::setReal (proc, ParamIDs::lowGain, 6.0f);
+    auto& dial = editor.getPanel().getDial (OndrelGUI::lowDial);
+    dirty = tick();
+    EXPECT_TRUE (dirty.intersects (editor.getLocalArea (&dial, dial.getLocalBounds())));
 }
 
 TEST (Panel, ValueLabelsLieAboveTheDialsAndNameLabels)

@@ -5,14 +5,7 @@
 
 #include <cstdlib>
 
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-
-// The framework installs a forgiving X error handler only in applications;
-// without one, the tests that run on a virtual X server (no window manager)
-// would end on the first harmless error from a window property.
-static int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-#endif
+#include "../tools/common/ForgivingXErrors.h"
 
 int main (int argc, char** argv)
 {
@@ -29,9 +22,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
-       #if JUCE_LINUX
-        XSetErrorHandler (ignoreXErrors);
-       #endif
+        installForgivingXErrorHandler();
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }

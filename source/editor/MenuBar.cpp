@@ -49,7 +49,7 @@ MenuBar::MenuBar()
     redoButton.setTooltip ("Redo");
     presetButton.setTooltip ("Presets");
     saveButton.setTooltip ("Save as a user preset");
-    settingsButton.setTooltip ("Settings");
+    settingsButton.setTooltip ("Display size");
 
     for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &settingsButton })
         addAndMakeVisible (b);
@@ -183,7 +183,13 @@ void MenuBar::refreshPresetButtonText()
     if (label == "Preset")
         label = "Presets";
 
-    presetButton.text = label + "  " + juce::String::charToString ((juce::juce_wchar) 0x25be);
+    // Called on every tick of the bar's timer: an unchanged label is not
+    // drawn again.
+    label += "  " + juce::String::charToString ((juce::juce_wchar) 0x25be);
+    if (presetButton.text == label)
+        return;
+
+    presetButton.text = label;
     presetButton.repaint();
 }
 

@@ -214,10 +214,12 @@ void OndrelGUI::configureValueLabel (juce::Label& label)
 //==============================================================================
 void OndrelGUI::timerCallback()
 {
+    // Each of these repaints only what has changed, so a tick with nothing
+    // moving draws nothing.
     updateValueLabels();
     updateSectionVisualStates();
-    inputMeter.repaint();
-    outputMeter.repaint();
+    inputMeter.refresh();
+    outputMeter.refresh();
 }
 
 void OndrelGUI::updateValueLabels()

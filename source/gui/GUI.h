@@ -55,6 +55,12 @@ public:
         float maxDb = 12.0f;
         bool isActive = true; // drawn dim, without bars, while the plug-in is bypassed
 
+        // Asks for a repaint only when what the bars show has changed since
+        // the last one (a bar's top moved by a quarter pixel or more, or a
+        // bar appeared or went); at rest it costs nothing. Returns whether
+        // it asked.
+        bool refresh();
+
         // A linear level in dB as the scale shows it, within -60 dB and maxDb.
         float levelInDb (float linearLevel) const;
         // Position on the meter's scale, 0 at -60 dB to 1 at maxDb.
@@ -66,6 +72,11 @@ public:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
+        // A bar's drawn top in quarter pixels of the meter's height, and
+        // whether a live signal shows; -1 before the first refresh.
+        int shownBarKey (float linearLevel) const;
+        std::array<int, 2> shownBars { -1, -1 };
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
     };
 

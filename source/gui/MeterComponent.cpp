@@ -34,6 +34,24 @@ std::unique_ptr<juce::AccessibilityHandler> OndrelGUI::MeterComponent::createAcc
     return Accessibility::createMeterHandler (*this, [this] { return accessibleValueText(); });
 }
 
+int OndrelGUI::MeterComponent::shownBarKey (float v) const
+{
+    const auto quarterPixels = (int) std::lround (positionForDb (levelInDb (v)) * 4.0f * (float) getHeight());
+    return 2 * quarterPixels + (v > 0.000001f ? 1 : 0);
+}
+
+bool OndrelGUI::MeterComponent::refresh()
+{
+    const std::array<int, 2> bars { shownBarKey (leftLevel ? leftLevel() : 0.0f),
+                                    shownBarKey (rightLevel ? rightLevel() : 0.0f) };
+    if (bars == shownBars)
+        return false;
+
+    shownBars = bars;
+    repaint();
+    return true;
+}
+
 float OndrelGUI::MeterComponent::positionForDb (float d) const
 {
     // More than half the height for the range from -24 dB up.

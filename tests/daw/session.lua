@@ -146,24 +146,24 @@ end
 --          lane), mainBypass on at T4 and off at T5 (a discrete lane)
 --   ramp   the setting; outputGain ramps STEP_GAIN -> 0 dB from T2 to T3 (a
 --          linear lane); Ardour's own bypass on at T4 and off at T5
-local function run_track (track, spec)
-	local proc = insert (track, spec.format)
-	local byId, hostBypass = controls (proc, spec.format)
+local function run_track (track, plan)
+	local proc = insert (track, plan.format)
+	local byId, hostBypass = controls (proc, plan.format)
 	for _, s in ipairs (SETTING) do
 		assert (byId[s[1]], "no control for " .. s[1])
-		byId[s[1]]:set_value (toControl (spec.format, s[1], s[2]), PBD.GroupControlDisposition.NoGroup)
+		byId[s[1]]:set_value (toControl (plan.format, s[1], s[2]), PBD.GroupControlDisposition.NoGroup)
 	end
 	local T = events ()
-	if spec.kind == "step" then
-		automate (byId.outputGain, spec.format, "outputGain", { { 0, 0 }, { T[1], STEP_GAIN } }, true)
-		automate (byId.mainBypass, spec.format, "mainBypass", { { 0, 0 }, { T[4], 1 }, { T[5], 0 } }, true)
-	elseif spec.kind == "ramp" then
-		automate (byId.outputGain, spec.format, "outputGain", { { 0, STEP_GAIN }, { T[2], STEP_GAIN }, { T[3], 0 } }, false)
+	if plan.kind == "step" then
+		automate (byId.outputGain, plan.format, "outputGain", { { 0, 0 }, { T[1], STEP_GAIN } }, true)
+		automate (byId.mainBypass, plan.format, "mainBypass", { { 0, 0 }, { T[4], 1 }, { T[5], 0 } }, true)
+	elseif plan.kind == "ramp" then
+		automate (byId.outputGain, plan.format, "outputGain", { { 0, STEP_GAIN }, { T[2], STEP_GAIN }, { T[3], 0 } }, false)
 		assert (hostBypass, "no host bypass control")
 		-- Ardour's bypass switch sets this control (inverted for the LV2's
 		-- "Enabled" port); here its lane switches it during the export.
 		local on, off = 1, 0
-		if spec.format == "lv2" then on, off = 0, 1 end
+		if plan.format == "lv2" then on, off = 0, 1 end
 		local al = hostBypass:alist ()
 		al:clear_list ()
 		al:set_interpolation (Evoral.InterpolationStyle.Discrete)
@@ -176,13 +176,13 @@ end
 
 local function report (file)
 	local out = assert (io.open (file, "w"))
-	for _, spec in ipairs (tracks) do
-		local proc = ondrel_of (Session:route_by_name (spec.name))
-		local byId = controls (proc, spec.format)
+	for _, plan in ipairs (tracks) do
+		local proc = ondrel_of (Session:route_by_name (plan.name))
+		local byId = controls (proc, plan.format)
 		for _, s in ipairs (SETTING) do
 			local ac = byId[s[1]]
-			out:write (string.format ("%s %s %s %.6f %.6f\n", spec.name, spec.format, s[1], s[2],
-				fromControl (spec.format, s[1], ac:get_value ())))
+			out:write (string.format ("%s %s %s %.6f %.6f\n", plan.name, plan.format, s[1], s[2],
+				fromControl (plan.format, s[1], ac:get_value ())))
 		end
 	end
 	out:close ()
@@ -191,18 +191,18 @@ end
 local function export_all ()
 	local frames = tonumber (env ("DAW_FRAMES")) + tonumber (env ("DAW_TAIL"))
 	local out = env ("DAW_OUT")
-	for _, spec in ipairs (tracks) do
+	for _, plan in ipairs (tracks) do
 		for _, other in ipairs (tracks) do
 			local r = Session:route_by_name (other.name)
-			r:mute_control ():set_value (other.name == spec.name and 0 or 1, PBD.GroupControlDisposition.NoGroup)
+			r:mute_control ():set_value (other.name == plan.name and 0 or 1, PBD.GroupControlDisposition.NoGroup)
 		end
 		ARDOUR.LuaAPI.usleep (50000)
 		local e = Session:simple_export ()
 		assert (e:set_preset ("5a0e4f0c-6b1d-4e57-9d2a-0e0d7e1a0002"), "no float WAV export preset")
-		e:set_folder (out .. "/" .. spec.name)
+		e:set_folder (out .. "/" .. plan.name)
 		e:set_range (0, frames)
-		assert (e:run_export (), "export of " .. spec.name .. " failed")
-		print ("exported " .. spec.name)
+		assert (e:run_export (), "export of " .. plan.name .. " failed")
+		print ("exported " .. plan.name)
 	end
 end
 
@@ -211,8 +211,8 @@ if phase == "create" then
 	local master = Session:master_out ()
 	local manifest = assert (io.open (env ("DAW_MANIFEST"), "w"))
 	local frames = tonumber (env ("DAW_FRAMES"))
-	for _, spec in ipairs (tracks) do
-		local tl = Session:new_audio_track (spec.channels, 2, nil, 1, spec.name,
+	for _, plan in ipairs (tracks) do
+		local tl = Session:new_audio_track (plan.channels, 2, nil, 1, plan.name,
 			ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 		local track = tl:front ()
 		local outs = track:output ()
@@ -220,15 +220,15 @@ if phase == "create" then
 		for c = 0, 1 do
 			outs:audio (c):connect (master:input ():audio (c):name ())
 		end
-		local region = track:bounce_range (0, frames, ARDOUR.InterThreadInfo (), track:main_outs (), false, spec.name)
+		local region = track:bounce_range (0, frames, ARDOUR.InterThreadInfo (), track:main_outs (), false, plan.name)
 		assert (not region:isnil (), "bounce failed")
 		local ar = region:to_audioregion ()
 		ar:set_fade_in_active (false)
 		ar:set_fade_out_active (false)
 		track:playlist ():add_region (region, Temporal.timepos_t (0), 1, false, 0, 0, false)
-		assert (ar:n_channels () == spec.channels, "the bounce has " .. ar:n_channels () .. " channels")
-		for c = 0, spec.channels - 1 do
-			manifest:write (string.format ("%s %d %s\n", spec.name, c, ar:source (c):to_filesource ():path ()))
+		assert (ar:n_channels () == plan.channels, "the bounce has " .. ar:n_channels () .. " channels")
+		for c = 0, plan.channels - 1 do
+			manifest:write (string.format ("%s %d %s\n", plan.name, c, ar:source (c):to_filesource ():path ()))
 		end
 	end
 	manifest:close ()
@@ -238,15 +238,15 @@ elseif phase == "run" then
 	local f = assert (io.open (env ("DAW_OUT") .. "/block-size", "w"))
 	f:write (string.format ("%d\n", Session:get_block_size ()))
 	f:close ()
-	for _, spec in ipairs (tracks) do
-		run_track (Session:route_by_name (spec.name), spec)
+	for _, plan in ipairs (tracks) do
+		run_track (Session:route_by_name (plan.name), plan)
 	end
 	ARDOUR.LuaAPI.usleep (100000)
 	report (env ("DAW_REPORT"))
 	export_all ()
 	-- Saved unmuted, as a person would leave it.
-	for _, spec in ipairs (tracks) do
-		Session:route_by_name (spec.name):mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+	for _, plan in ipairs (tracks) do
+		Session:route_by_name (plan.name):mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 	end
 	Session:save_state ("", false, false, false, false, false)
 elseif phase == "reload" then

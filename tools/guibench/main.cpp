@@ -1,7 +1,12 @@
 // ondrel-gui-bench: what the editor costs the message thread. Paints the whole
 // editor at three display sizes, then runs its timers over a stretch of
-// simulated time with only the meters moving, painting exactly the areas the
-// editor asks to have repainted (as a window would), and prints JSON lines.
+// simulated time, with the meters moving and with nothing moving at all,
+// painting exactly the areas the editor asks to have repainted (as a window
+// would), and prints JSON lines.
+//   ondrel-gui-bench --window   the editor in a real window instead (needs a
+//                               display): the process's CPU time over
+//                               --seconds (default 20) idle, then with the
+//                               meters moving.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,10 +14,15 @@
 #include "../common/Options.h"
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizing.h"
+#include "../common/ForgivingXErrors.h"
 #include "../common/RepaintRecorder.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -44,6 +54,47 @@ const char* scaleName (MenuBar::GuiScalePreset s)
     return names[(int) s];
 }
 
+struct Steady
+{
+    int ticks = 0;
+    double perTickMs = 0.0, dirtyPixelsPerTick = 0.0;
+};
+
+void setLevels (OndrelAudioProcessor&, double t, bool moving);
+
+// The panel's 22 ms tick and the menu bar's 125 ms tick over `seconds` of
+// simulated time, with the meters moving or at zero; nothing else changes.
+Steady runTicks (OndrelAudioProcessor& proc, OndrelAudioProcessorEditor& editor, RepaintRecorder& recorder,
+                 juce::Image& image, double seconds, bool metersMoving)
+{
+    auto& panel = editor.getPanel();
+    auto& menuBar = editor.getMenuBar();
+    const int ticks = (int) std::lround (seconds * 1000.0 / OndrelGUI::timerIntervalMs);
+    double tickMs = 0.0, dirtyPixels = 0.0;
+    int menuTicks = 0;
+
+    for (int k = 0; k < ticks; ++k)
+    {
+        const double t = k * OndrelGUI::timerIntervalMs / 1000.0;
+        setLevels (proc, t, metersMoving);
+
+        const auto start = Clock::now();
+        panel.timerCallback();
+        if ((int) (t * 8.0) != menuTicks) // every 125 ms
+        {
+            menuTicks = (int) (t * 8.0);
+            menuBar.timerCallback();
+        }
+        const auto dirty = recorder.paintDirty (image);
+        tickMs += millisecondsSince (start);
+
+        for (const auto& r : dirty)
+            dirtyPixels += (double) r.getWidth() * r.getHeight();
+    }
+
+    return { ticks, tickMs / ticks, dirtyPixels / ticks };
+}
+
 void benchScale (MenuBar::GuiScalePreset scale, int runs, double seconds)
 {
     OndrelAudioProcessor proc;
@@ -66,50 +117,114 @@ void benchScale (MenuBar::GuiScalePreset scale, int runs, double seconds)
     const auto firstPaint = full.front(); // the face is painted afresh only for the first
     std::sort (full.begin(), full.end());
 
-    // Steady state: the panel's 22 ms tick and the menu bar's 125 ms tick over
-    // `seconds` of simulated time; only the meter levels change.
-    // Repaint requests only travel up from a showing component.
     editor.setVisible (true);
     auto& recorder = RepaintRecorder::installOn (editor);
-    auto& panel = editor.getPanel();
-    auto& menuBar = editor.getMenuBar();
-    panel.timerCallback();
+    editor.getPanel().timerCallback();
     recorder.paintDirty (image);
 
-    const int ticks = (int) std::lround (seconds * 1000.0 / OndrelGUI::timerIntervalMs);
-    double tickMs = 0.0, dirtyPixels = 0.0;
-    int menuTicks = 0;
-
-    for (int k = 0; k < ticks; ++k)
+    for (const bool metersMoving : { true, false })
     {
-        const double t = k * OndrelGUI::timerIntervalMs / 1000.0;
-        const auto wobble = (float) (0.5 + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * t));
-        proc.inputLevelLeft = 0.3f * wobble;
-        proc.inputLevelRight = 0.28f * wobble;
-        proc.outputLevelLeft = 0.6f * wobble;
-        proc.outputLevelRight = 0.58f * wobble;
+        const auto steady = runTicks (proc, editor, recorder, image, seconds, metersMoving);
+        std::printf ("{\"case\":\"editor-%s%s\",\"width\":%d,\"height\":%d,\"firstPaintMs\":%.3f,\"fullPaintMsMin\":%.3f,"
+                     "\"fullPaintMsMedian\":%.3f,\"ticks\":%d,\"steadyTickMs\":%.4f,\"shareOfOneCorePercent\":%.3f,"
+                     "\"repaintedShareOfWindowPercent\":%.2f}\n",
+                     scaleName (scale), metersMoving ? "" : "-idle", size.width, size.height, firstPaint, full.front(),
+                     full[full.size() / 2], steady.ticks, steady.perTickMs, 100.0 * steady.perTickMs / OndrelGUI::timerIntervalMs,
+                     100.0 * steady.dirtyPixelsPerTick / ((double) size.width * size.height));
+    }
+}
 
-        const auto start = Clock::now();
-        panel.timerCallback();
-        if ((int) (t * 8.0) != menuTicks) // every 125 ms
-        {
-            menuTicks = (int) (t * 8.0);
-            menuBar.timerCallback();
-        }
-        const auto dirty = recorder.paintDirty (image);
-        tickMs += millisecondsSince (start);
+// Meter levels as a voice might move them (or all at zero).
+void setLevels (OndrelAudioProcessor& proc, double t, bool moving)
+{
+    const auto wobble = moving ? (float) (0.5 + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * t)) : 0.0f;
+    proc.inputLevelLeft = 0.3f * wobble;
+    proc.inputLevelRight = 0.28f * wobble;
+    proc.outputLevelLeft = 0.6f * wobble;
+    proc.outputLevelRight = 0.58f * wobble;
+}
 
-        for (const auto& r : dirty)
-            dirtyPixels += (double) r.getWidth() * r.getHeight();
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
+}
+
+// The editor at 100 % in a real window, the message loop running as in a
+// host: the process's CPU time (all threads) over `seconds` with the meters
+// at zero, then with them moving (levels written from another thread every
+// 10 ms, as the audio thread would; that thread costs about 0.1 % itself).
+class WindowBench : private juce::Timer
+{
+public:
+    explicit WindowBench (double secondsPerCase) : seconds (secondsPerCase)
+    {
+        const auto size = WindowSizing::defaultSize (1920, 1055, MenuBar::Scale100, AppInfo {});
+        editor.setSize (size.width, size.height);
+        editor.setTopLeftPosition (40, 40);
+        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+        startTimer (2000); // the window settles first
     }
 
-    const auto perTick = tickMs / ticks;
-    std::printf ("{\"case\":\"editor-%s\",\"width\":%d,\"height\":%d,\"firstPaintMs\":%.3f,\"fullPaintMsMin\":%.3f,\"fullPaintMsMedian\":%.3f,"
-                 "\"ticks\":%d,\"steadyTickMs\":%.3f,\"shareOfOneCorePercent\":%.2f,\"repaintedShareOfWindowPercent\":%.1f}\n",
-                 scaleName (scale), size.width, size.height, firstPaint, full.front(), full[full.size() / 2], ticks, perTick,
-                 100.0 * perTick / OndrelGUI::timerIntervalMs,
-                 100.0 * dirtyPixels / ticks / ((double) size.width * size.height));
-}
+    ~WindowBench() override
+    {
+        quit = true;
+        if (levels.joinable())
+            levels.join();
+    }
+
+private:
+    void timerCallback() override
+    {
+        const auto now = cpuSeconds();
+        const auto wall = juce::Time::getMillisecondCounterHiRes();
+
+        if (phaseStartWall > 0.0)
+        {
+            const auto share = 100.0 * (now - phaseStartCpu) / ((wall - phaseStartWall) / 1000.0);
+            std::printf ("{\"case\":\"window-100%s\",\"width\":%d,\"height\":%d,\"seconds\":%.1f,"
+                         "\"processCpuShareOfOneCorePercent\":%.3f}\n",
+                         moving ? "" : "-idle", editor.getWidth(), editor.getHeight(), (wall - phaseStartWall) / 1000.0, share);
+            std::fflush (stdout);
+
+            if (moving)
+            {
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+                stopTimer();
+                return;
+            }
+
+            // Only now: while idle, nothing but the editor may run.
+            moving = true;
+            levels = std::thread ([this]
+            {
+                for (double t = 0.0; ! quit; t += 0.01)
+                {
+                    setLevels (proc, t, true);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                }
+            });
+
+            phaseStartWall = 0.0;
+            startTimer (2000);
+            return;
+        }
+
+        phaseStartCpu = now;
+        phaseStartWall = wall;
+        startTimer ((int) (seconds * 1000.0));
+    }
+
+    OndrelAudioProcessor proc;
+    OndrelAudioProcessorEditor editor { proc };
+    const double seconds;
+    std::atomic<bool> moving { false }, quit { false };
+    std::thread levels;
+    double phaseStartCpu = 0.0, phaseStartWall = 0.0;
+};
 } // namespace
 
 int main (int argc, char* argv[])
@@ -122,6 +237,16 @@ int main (int argc, char* argv[])
     };
 
     const int runs = juce::jmax (1, option ("--runs", "15").getIntValue());
+
+    if (args.containsOption ("--window"))
+    {
+        installForgivingXErrorHandler();
+        const double seconds = juce::jmax (1.0, option ("--seconds", "20").getDoubleValue());
+        WindowBench bench (seconds);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        return 0;
+    }
+
     const double seconds = juce::jmax (0.1, option ("--seconds", "10").getDoubleValue());
 
     // Sizes of the editor on a 1920 x 1055 display.

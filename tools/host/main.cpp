@@ -8,14 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-
-// The framework installs a forgiving X error handler only in applications;
-// without one, an X server with no window manager ends the process on the
-// first harmless error from a plug-in window.
-static int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-#endif
+#include "../common/ForgivingXErrors.h"
 
 int runPeerBench (int argc, char** argv);
 
@@ -29,9 +22,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-   #if JUCE_LINUX
-    XSetErrorHandler (ignoreXErrors);
-   #endif
+    installForgivingXErrorHandler();
 
     if (argc > 1 && std::strcmp (argv[1], "bench") == 0)
         return runPeerBench (argc - 1, argv + 1);
