@@ -77,6 +77,23 @@ public:
         int shownBarKey (float linearLevel) const;
         std::array<int, 2> shownBars { -1, -1 };
 
+        std::array<juce::Rectangle<float>, 2> barAreas() const;
+        float markPosition (int mark) const;
+        void paintUnderBars (juce::Graphics&) const;
+        void paintLevel (juce::Graphics&, juce::Rectangle<float> well, float level) const;
+        void paintOverBars (juce::Graphics&) const;
+        juce::Image drawLayer (float scale, const std::function<void (juce::Graphics&)>& draw) const;
+
+        // The still parts, kept as pictures until the size, the display
+        // scale or the state changes.
+        struct Layers
+        {
+            juce::Rectangle<int> size;
+            float scale = 0.0f;
+            bool active = true;
+            juce::Image under, over;
+        } layers;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
     };
 

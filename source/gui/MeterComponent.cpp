@@ -61,7 +61,80 @@ float OndrelGUI::MeterComponent::positionForDb (float d) const
     return 0.84f + d * 0.16f / maxDb;
 }
 
+namespace
+{
+constexpr int kMarks[] = { -48, -36, -24, -18, -12, -6, -3, 0, 3, 6, 12 };
+
+bool isMajorMark (int mark)
+{
+    return mark == -24 || mark == -12 || mark == 0 || mark == 6 || mark == 12;
+}
+
+// The inner well of a bar: where the level, the marks and the numbers go.
+juce::Rectangle<float> wellOf (juce::Rectangle<float> r)
+{
+    const auto rw = r.getWidth();
+    return { r.getX() + 0.08f * rw, r.getY() + 0.08f * rw, juce::jmax (rw - 0.16f * rw, 0.0f),
+             juce::jmax (r.getHeight() - 0.16f * rw, 0.0f) };
+}
+} // namespace
+
+std::array<juce::Rectangle<float>, 2> OndrelGUI::MeterComponent::barAreas() const
+{
+    const auto W = (float) getWidth();
+    const auto H = (float) getHeight();
+    const auto x0 = 0.15f * W;
+    return { juce::Rectangle<float> { x0, 0.085f * H, 0.29f * W, 0.84f * H },
+             juce::Rectangle<float> { x0 + 0.29f * W + 0.12f * W, 0.085f * H, 0.29f * W, 0.84f * H } };
+}
+
+float OndrelGUI::MeterComponent::markPosition (int mark) const
+{
+    return positionForDb (juce::jlimit (-60.0f, maxDb, (float) mark));
+}
+
 void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
+{
+    // What stays put (caption, wells, marks; glass and numbers over the bars)
+    // is drawn once into two pictures for the size, the display scale and
+    // the state; each paint while the levels move draws only the bars
+    // between them.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (layers.size != getLocalBounds() || layers.scale != scale || layers.active != isActive)
+    {
+        layers.size = getLocalBounds();
+        layers.scale = scale;
+        layers.active = isActive;
+        layers.under = drawLayer (scale, [this] (juce::Graphics& lg) { paintUnderBars (lg); });
+        layers.over = drawLayer (scale, [this] (juce::Graphics& lg) { paintOverBars (lg); });
+    }
+
+    const auto toComponent = juce::AffineTransform::scale (1.0f / scale);
+    g.drawImageTransformed (layers.under, toComponent);
+
+    // Both sources are read on every paint: the smoothing is the processor's.
+    if (isActive)
+    {
+        const auto bars = barAreas();
+        paintLevel (g, wellOf (bars[0]), leftLevel ? leftLevel() : 0.0f);
+        paintLevel (g, wellOf (bars[1]), rightLevel ? rightLevel() : 0.0f);
+    }
+
+    g.drawImageTransformed (layers.over, toComponent);
+}
+
+juce::Image OndrelGUI::MeterComponent::drawLayer (float scale, const std::function<void (juce::Graphics&)>& draw) const
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    draw (g);
+    return image;
+}
+
+void OndrelGUI::MeterComponent::paintUnderBars (juce::Graphics& g) const
 {
     const auto W = (float) getWidth();
     const auto H = (float) getHeight();
@@ -72,12 +145,7 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
     g.drawText (label, juce::roundToInt (x0), 0, juce::roundToInt (0.70f * W), juce::roundToInt (0.085f * H),
                 juce::Justification::centredTop, true);
 
-    static constexpr int marks[] = { -48, -36, -24, -18, -12, -6, -3, 0, 3, 6, 12 };
-    auto isMajor = [] (int mark) { return mark == -24 || mark == -12 || mark == 0 || mark == 6 || mark == 12; };
-    auto markPosition = [this] (int mark) { return positionForDb (juce::jlimit (-60.0f, maxDb, (float) mark)); };
-    const juce::Font numberFont (juce::jmax (0.036f * H, 8.0f), juce::Font::plain);
-
-    auto drawBar = [&] (juce::Rectangle<float> r, float v)
+    for (const auto& r : barAreas())
     {
         const auto rw = r.getWidth();
 
@@ -91,8 +159,7 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xff384452u));
         g.drawRoundedRectangle (r, 0.24f * rw, 1.1f);
 
-        const juce::Rectangle<float> I (r.getX() + 0.08f * rw, r.getY() + 0.08f * rw, juce::jmax (rw - 0.16f * rw, 0.0f),
-                                        juce::jmax (r.getHeight() - 0.16f * rw, 0.0f));
+        const auto I = wellOf (r);
         const auto iw = I.getWidth(), ih = I.getHeight(), top = I.getY(), bottom = I.getBottom();
 
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff05070au), I.getX(), top,
@@ -101,58 +168,72 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
 
         if (iw > 2.0f)
         {
-            for (auto mark : marks)
+            for (auto mark : kMarks)
             {
-                const juce::uint8 alpha = isActive ? (isMajor (mark) ? 0x1c : 0x0e) : (isMajor (mark) ? 0x0a : 0x05);
+                const juce::uint8 alpha = isActive ? (isMajorMark (mark) ? 0x1c : 0x0e) : (isMajorMark (mark) ? 0x0a : 0x05);
                 g.setColour (juce::Colours::white.withAlpha (alpha));
                 g.fillRect (juce::Rectangle<float> (I.getX() + 1.0f, std::round (bottom - markPosition (mark) * ih), iw - 2.0f, 1.0f));
             }
         }
+    }
+}
 
-        if (isActive)
-        {
-            const auto d = levelInDb (v);
-            auto lt = juce::jlimit (top, bottom, bottom - positionForDb (d) * ih);
+void OndrelGUI::MeterComponent::paintLevel (juce::Graphics& g, juce::Rectangle<float> I, float v) const
+{
+    const auto iw = I.getWidth(), ih = I.getHeight(), top = I.getY(), bottom = I.getBottom();
 
-            // A live signal always shows.
-            if (v > 0.000001f && bottom - lt < 2.0f)
-                lt = bottom - 2.0f;
+    const auto d = levelInDb (v);
+    auto lt = juce::jlimit (top, bottom, bottom - positionForDb (d) * ih);
 
-            const auto lh = bottom - lt;
+    // A live signal always shows.
+    if (v > 0.000001f && bottom - lt < 2.0f)
+        lt = bottom - 2.0f;
 
-            if (lh > 0.0f)
-            {
-                const auto c = d > 3.0f ? juce::Colour (0xffff2626u)
-                             : d > -3.0f ? juce::Colour (0xffff7612u)
-                             : d > -9.0f ? juce::Colour (0xffffe828u)
-                                         : juce::Colour (0xff00ff6eu);
+    const auto lh = bottom - lt;
 
-                g.setColour (c.withAlpha ((juce::uint8) 0x14));
-                g.fillRoundedRectangle ({ I.getX() - 0.34f * iw, lt, juce::jmax (iw + 0.68f * iw, 0.0f), lh }, 0.24f * iw);
-                g.setColour (c.withAlpha ((juce::uint8) 0x1a));
-                g.fillRoundedRectangle ({ I.getX() - 0.18f * iw, lt, juce::jmax (iw + 0.36f * iw, 0.0f), lh }, 0.19f * iw);
+    if (lh > 0.0f)
+    {
+        const auto c = d > 3.0f ? juce::Colour (0xffff2626u)
+                     : d > -3.0f ? juce::Colour (0xffff7612u)
+                     : d > -9.0f ? juce::Colour (0xffffe828u)
+                                 : juce::Colour (0xff00ff6eu);
 
-                // The body's gradient spans the whole well, so a higher bar shows more colours.
-                juce::ColourGradient body (juce::Colour (0xff00ff54u), I.getCentreX(), bottom,
-                                           juce::Colour (0xffff2626u), I.getCentreX(), top, false);
-                body.addColour (0.48, juce::Colour (0xff46ff22u));
-                body.addColour (0.77, juce::Colour (0xffffe824u));
-                body.addColour (0.91, juce::Colour (0xffff700cu));
-                g.setGradientFill (body);
-                g.fillRoundedRectangle ({ I.getX(), lt, iw, lh }, 0.16f * iw);
+        g.setColour (c.withAlpha ((juce::uint8) 0x14));
+        g.fillRoundedRectangle ({ I.getX() - 0.34f * iw, lt, juce::jmax (iw + 0.68f * iw, 0.0f), lh }, 0.24f * iw);
+        g.setColour (c.withAlpha ((juce::uint8) 0x1a));
+        g.fillRoundedRectangle ({ I.getX() - 0.18f * iw, lt, juce::jmax (iw + 0.36f * iw, 0.0f), lh }, 0.19f * iw);
 
-                const auto sx = I.getX() + 0.24f * iw;
-                const auto sw = juce::jmax (iw - 0.48f * iw, 0.0f);
-                g.setGradientFill (juce::ColourGradient (c.brighter (0.28f).withAlpha ((juce::uint8) 0x52), sx + sw * 0.5f, lt,
-                                                         c.brighter (0.1f).withAlpha ((juce::uint8) 0x14), sx + sw * 0.5f, lt + lh, false));
-                g.fillRoundedRectangle ({ sx, lt, sw, lh }, 0.16f * sw);
+        // The body's gradient spans the whole well, so a higher bar shows more colours.
+        juce::ColourGradient body (juce::Colour (0xff00ff54u), I.getCentreX(), bottom,
+                                   juce::Colour (0xffff2626u), I.getCentreX(), top, false);
+        body.addColour (0.48, juce::Colour (0xff46ff22u));
+        body.addColour (0.77, juce::Colour (0xffffe824u));
+        body.addColour (0.91, juce::Colour (0xffff700cu));
+        g.setGradientFill (body);
+        g.fillRoundedRectangle ({ I.getX(), lt, iw, lh }, 0.16f * iw);
 
-                const auto t = juce::jmax (0.01f * ih, 2.0f);
-                const auto ty = juce::jlimit (top, bottom - t, lt - t * 0.5f);
-                g.setColour (c.brighter (0.3f).withAlpha ((juce::uint8) 0xf2));
-                g.fillRoundedRectangle ({ I.getX(), ty, iw, t }, t * 0.5f);
-            }
-        }
+        const auto sx = I.getX() + 0.24f * iw;
+        const auto sw = juce::jmax (iw - 0.48f * iw, 0.0f);
+        g.setGradientFill (juce::ColourGradient (c.brighter (0.28f).withAlpha ((juce::uint8) 0x52), sx + sw * 0.5f, lt,
+                                                 c.brighter (0.1f).withAlpha ((juce::uint8) 0x14), sx + sw * 0.5f, lt + lh, false));
+        g.fillRoundedRectangle ({ sx, lt, sw, lh }, 0.16f * sw);
+
+        const auto t = juce::jmax (0.01f * ih, 2.0f);
+        const auto ty = juce::jlimit (top, bottom - t, lt - t * 0.5f);
+        g.setColour (c.brighter (0.3f).withAlpha ((juce::uint8) 0xf2));
+        g.fillRoundedRectangle ({ I.getX(), ty, iw, t }, t * 0.5f);
+    }
+}
+
+void OndrelGUI::MeterComponent::paintOverBars (juce::Graphics& g) const
+{
+    const auto H = (float) getHeight();
+    const juce::Font numberFont (juce::jmax (0.036f * H, 8.0f), juce::Font::plain);
+
+    for (const auto& r : barAreas())
+    {
+        const auto I = wellOf (r);
+        const auto iw = I.getWidth(), ih = I.getHeight(), bottom = I.getBottom();
 
         // Glass highlight, in both states.
         {
@@ -164,17 +245,13 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
 
         g.setFont (numberFont);
 
-        for (auto mark : marks)
+        for (auto mark : kMarks)
         {
-            g.setColour ((isMajor (mark) ? kTextSecondary : kTextMuted).withAlpha ((juce::uint8) (isActive ? 0xff : 0x57)));
+            g.setColour ((isMajorMark (mark) ? kTextSecondary : kTextMuted).withAlpha ((juce::uint8) (isActive ? 0xff : 0x57)));
             g.drawText (juce::String (mark),
                         juce::Rectangle<float> (std::round (I.getX()), std::round (bottom - markPosition (mark) * ih - 0.012f * H),
                                                 std::round (iw), std::round (0.028f * H)),
                         juce::Justification::centred, false);
         }
-    };
-
-    // Both sources are read on every paint: the smoothing is the processor's.
-    drawBar ({ x0, 0.085f * H, 0.29f * W, 0.84f * H }, leftLevel ? leftLevel() : 0.0f);
-    drawBar ({ x0 + 0.29f * W + 0.12f * W, 0.085f * H, 0.29f * W, 0.84f * H }, rightLevel ? rightLevel() : 0.0f);
+    }
 }
