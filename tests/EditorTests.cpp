@@ -544,6 +544,8 @@ TEST (EditorOnScreen, RestingThePointerOnALampShowsItsTooltip)
    #if JUCE_LINUX
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
+   #else
+    GTEST_SKIP() << "runs on a virtual X server on Linux";
    #endif
     removePreferences();
     OndrelAudioProcessor proc;

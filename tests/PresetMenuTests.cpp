@@ -1073,6 +1073,8 @@ protected:
        #if JUCE_LINUX
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs an X display";
+       #else
+        GTEST_SKIP() << "runs on a virtual X server on Linux";
        #endif
         PresetMenu::SetUp();
     }
