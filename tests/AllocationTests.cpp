@@ -26,7 +26,23 @@ inline void noteAllocation()
 }
 } // namespace
 
-#if ONDREL_COUNT_ALLOCATIONS
+#if ONDREL_COUNT_ALLOCATIONS && defined (_WIN32)
+// Windows (mingw-w64, linked statically): the test binary is linked with
+// --wrap for the C allocation functions (tests/CMakeLists.txt), so every call
+// from code linked into it, the framework's and libstdc++'s operator new
+// included, comes here first; __real_* is the C runtime's own.
+extern "C"
+{
+void* __real_malloc (size_t);
+void* __real_calloc (size_t, size_t);
+void* __real_realloc (void*, size_t);
+void* __real__aligned_malloc (size_t, size_t);
+void* __wrap_malloc (size_t n) { noteAllocation(); return __real_malloc (n); }
+void* __wrap_calloc (size_t a, size_t b) { noteAllocation(); return __real_calloc (a, b); }
+void* __wrap_realloc (void* p, size_t n) { noteAllocation(); return __real_realloc (p, n); }
+void* __wrap__aligned_malloc (size_t n, size_t a) { noteAllocation(); return __real__aligned_malloc (n, a); }
+}
+#elif ONDREL_COUNT_ALLOCATIONS
 extern "C"
 {
 void* __libc_malloc (size_t);
