@@ -14,9 +14,24 @@
  #define ONDREL_COUNT_ALLOCATIONS 1
 #endif
 
+#if defined (_WIN32)
+ #include <windows.h>
+#endif
+
 namespace
 {
+#if defined (_WIN32)
+// mingw's thread_local allocates on first use (emulated TLS), which would
+// recurse into the wrapped malloc: the flag lives in a Windows TLS slot.
+const DWORD countingSlot = TlsAlloc();
+struct CountingFlag
+{
+    operator bool() const { return countingSlot != TLS_OUT_OF_INDEXES && TlsGetValue (countingSlot) != nullptr; }
+    CountingFlag& operator= (bool on) { TlsSetValue (countingSlot, on ? this : nullptr); return *this; }
+} countingHere;
+#else
 thread_local bool countingHere = false;
+#endif
 std::atomic<long> allocations { 0 };
 
 inline void noteAllocation()

@@ -428,6 +428,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"),
 #else // Windows: no LV2 is built
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3"),
                           [] (const auto& testInfo) { return std::string (testInfo.param); });
+#endif
 
 TEST_P (Hosted, HostBypassCrossfades)
 {
