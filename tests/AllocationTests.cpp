@@ -10,6 +10,10 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define ONDREL_COUNT_ALLOCATIONS 0
+ #define ONDREL_NOT_COUNTING_BECAUSE "allocation functions belong to the sanitizer in this build"
+#elif defined(_WIN32) && ! defined(__MINGW32__)
+ #define ONDREL_COUNT_ALLOCATIONS 0
+ #define ONDREL_NOT_COUNTING_BECAUSE "allocations are counted on Windows with mingw-w64's linker only (--wrap)"
 #else
  #define ONDREL_COUNT_ALLOCATIONS 1
 #endif
@@ -106,7 +110,7 @@ long AllocationCounter::count() const { return allocations.load(); }
 TEST (Allocation, CounterSeesAllocations)
 {
 #if ! ONDREL_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocation functions belong to the sanitizer in this build";
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
 #endif
     test::AllocationCounter counter;
     auto* v = new std::vector<float> (100);
@@ -120,7 +124,7 @@ TEST (Allocation, CounterSeesAllocations)
 TEST (Allocation, ProcessBlockNeverAllocates)
 {
 #if ! ONDREL_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocation functions belong to the sanitizer in this build";
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
 #endif
     test::Harness h (48000.0, 256, 2);
     h.everyStage();
