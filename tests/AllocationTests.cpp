@@ -10,13 +10,32 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define ONDREL_COUNT_ALLOCATIONS 0
+ #define ONDREL_NOT_COUNTING_BECAUSE "allocation functions belong to the sanitizer in this build"
+#elif defined(_WIN32) && ! defined(__MINGW32__)
+ #define ONDREL_COUNT_ALLOCATIONS 0
+ #define ONDREL_NOT_COUNTING_BECAUSE "allocations are counted on Windows with mingw-w64's linker only (--wrap)"
 #else
  #define ONDREL_COUNT_ALLOCATIONS 1
 #endif
 
+#if defined (_WIN32)
+ #include <windows.h>
+#endif
+
 namespace
 {
+#if defined (_WIN32)
+// mingw's thread_local allocates on first use (emulated TLS), which would
+// recurse into the wrapped malloc: the flag lives in a Windows TLS slot.
+const DWORD countingSlot = TlsAlloc();
+struct CountingFlag
+{
+    operator bool() const { return countingSlot != TLS_OUT_OF_INDEXES && TlsGetValue (countingSlot) != nullptr; }
+    CountingFlag& operator= (bool on) { TlsSetValue (countingSlot, on ? this : nullptr); return *this; }
+} countingHere;
+#else
 thread_local bool countingHere = false;
+#endif
 std::atomic<long> allocations { 0 };
 
 inline void noteAllocation()
@@ -26,7 +45,23 @@ inline void noteAllocation()
 }
 } // namespace
 
-#if ONDREL_COUNT_ALLOCATIONS
+#if ONDREL_COUNT_ALLOCATIONS && defined (_WIN32)
+// Windows (mingw-w64, linked statically): the test binary is linked with
+// --wrap for the C allocation functions (tests/CMakeLists.txt), so every call
+// from code linked into it, the framework's and libstdc++'s operator new
+// included, comes here first; __real_* is the C runtime's own.
+extern "C"
+{
+void* __real_malloc (size_t);
+void* __real_calloc (size_t, size_t);
+void* __real_realloc (void*, size_t);
+void* __real__aligned_malloc (size_t, size_t);
+void* __wrap_malloc (size_t n) { noteAllocation(); return __real_malloc (n); }
+void* __wrap_calloc (size_t a, size_t b) { noteAllocation(); return __real_calloc (a, b); }
+void* __wrap_realloc (void* p, size_t n) { noteAllocation(); return __real_realloc (p, n); }
+void* __wrap__aligned_malloc (size_t n, size_t a) { noteAllocation(); return __real__aligned_malloc (n, a); }
+}
+#elif ONDREL_COUNT_ALLOCATIONS
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -75,7 +110,7 @@ long AllocationCounter::count() const { return allocations.load(); }
 TEST (Allocation, CounterSeesAllocations)
 {
 #if ! ONDREL_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocation functions belong to the sanitizer in this build";
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
 #endif
     test::AllocationCounter counter;
     auto* v = new std::vector<float> (100);
@@ -89,7 +124,7 @@ TEST (Allocation, CounterSeesAllocations)
 TEST (Allocation, ProcessBlockNeverAllocates)
 {
 #if ! ONDREL_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocation functions belong to the sanitizer in this build";
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
 #endif
     test::Harness h (48000.0, 256, 2);
     h.everyStage();

@@ -135,13 +135,13 @@ juce::File homeFolder()
 
 juce::File expectedSettingsFile()
 {
-    return homeFolder().getChildFile (".config/QuilletAudio/Ondrel/version_2.0.0/Ondrel.settings");
+    return test::userDataFolder().getChildFile ("QuilletAudio/Ondrel/version_2.0.0/Ondrel.settings");
 }
 
 void removeAllPreferences()
 {
-    homeFolder().getChildFile (".config/QuilletAudio").deleteRecursively();
-    homeFolder().getChildFile (".config/QuilletAudio").deleteFile();
+    test::userDataFolder().getChildFile ("QuilletAudio").deleteRecursively();
+    test::userDataFolder().getChildFile ("QuilletAudio").deleteFile();
     homeFolder().getChildFile ("QuilletAudio").deleteRecursively();
 }
 
@@ -1110,7 +1110,7 @@ TEST_F (EditorShellPreferences, UnwritableFolderGivesDefaultsAndNoError)
 {
     // A plain file where the folder should be: the folder can be neither
     // created nor written, whoever runs the test.
-    const auto blocker = homeFolder().getChildFile (".config/QuilletAudio");
+    const auto blocker = test::userDataFolder().getChildFile ("QuilletAudio");
     ASSERT_TRUE (blocker.getParentDirectory().createDirectory());
     ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
 

@@ -29,12 +29,7 @@ const juce::String kArrow = "  " + juce::String::charToString ((juce::juce_wchar
 // code under test.
 juce::File presetFolder()
 {
-    const auto home = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
-   #if JUCE_MAC
-    return home.getChildFile ("Library/Application Support/QuilletAudio/Ondrel/version_2.0.0/Presets");
-   #else
-    return home.getChildFile (".config/QuilletAudio/Ondrel/version_2.0.0/Presets");
-   #endif
+    return test::userDataFolder().getChildFile ("QuilletAudio/Ondrel/version_2.0.0/Presets");
 }
 
 // The preset files on disk, by file name, sorted.

@@ -4,6 +4,7 @@
 #include "RendererHelpers.h"
 #include "TestHelpers.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -150,7 +151,14 @@ TEST (RendererBatch, AnOutputThatWouldOverwriteAnInputIsRefusedBeforeAnythingRun
     in.getChildFile ("a.flac").replaceWithText ("never read");
     in.getChildFile ("sub").createDirectory();
     inputs[0].copyFileTo (in.getChildFile ("sub/a.wav"));
-    ASSERT_TRUE (in.createSymbolicLink (t.dir.getChildFile ("link"), false));
+    const bool linked = in.createSymbolicLink (t.dir.getChildFile ("link"), false);
+   #if JUCE_WINDOWS
+    // Creating a link needs a privilege on Windows (and is refused under Wine).
+    if (! linked)
+        std::printf ("[   NOTE   ] the symbolic-link case is not run: this Windows user may not create links\n");
+   #else
+    ASSERT_TRUE (linked);
+   #endif
     const auto out = t.path ("out");
 
     struct Case { juce::StringArray args; const char* mustSay; };
@@ -164,6 +172,8 @@ TEST (RendererBatch, AnOutputThatWouldOverwriteAnInputIsRefusedBeforeAnythingRun
     const auto before = snapshot (t.dir);
     for (const auto& c : cases)
     {
+        if (! linked && c.args.contains (t.path ("link")))
+            continue;
         SCOPED_TRACE (c.args.joinIntoString (" "));
         const auto r = runRenderer (c.args);
         EXPECT_NE (r.exitCode, 0);

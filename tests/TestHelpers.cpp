@@ -141,4 +141,17 @@ float maxAbsDiff (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
         m = std::max (m, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
     return m;
 }
+juce::File userDataFolder()
+{
+   #if JUCE_WINDOWS
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("APPDATA", {}));
+   #else
+    const juce::File home (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
+    #if JUCE_MAC
+    return home.getChildFile ("Library/Application Support");
+    #else
+    return home.getChildFile (".config");
+    #endif
+   #endif
+}
 } // namespace test

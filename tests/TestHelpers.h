@@ -49,6 +49,11 @@ double toneAmplitude (const float* x, int start, int n, double freq, double samp
 double dB (double gain);
 float maxAbsDiff (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int start, int n);
 
+// The per-user application-data folder, found without the code under test:
+// $HOME/.config on Linux (HOME is the run's temporary folder, see main.cpp),
+// ~/Library/Application Support on macOS, %APPDATA% on Windows.
+juce::File userDataFolder();
+
 // Counts heap allocations made by the calling thread while enabled.
 struct AllocationCounter
 {

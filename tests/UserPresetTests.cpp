@@ -4,11 +4,15 @@
 
 #include "TestHelpers.h"
 
+#include <cstdio>
+
 using test::real;
 using test::setReal;
 
-#include <sys/stat.h>
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -29,12 +33,7 @@ struct UserPresets : ::testing::Test
 
 TEST_F (UserPresets, FolderIsPerUserAndPerVersion)
 {
-    const auto home = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
-   #if JUCE_MAC
-    const auto expected = home.getChildFile ("Library/Application Support/QuilletAudio/Ondrel/version_2.0.0");
-   #else
-    const auto expected = home.getChildFile (".config/QuilletAudio/Ondrel/version_2.0.0");
-   #endif
+    const auto expected = test::userDataFolder().getChildFile ("QuilletAudio/Ondrel/version_2.0.0");
     EXPECT_EQ (p.presetManager.getBaseDirectory(), expected);
     EXPECT_EQ (dir, expected.getChildFile ("Presets"));
 
@@ -213,8 +212,14 @@ TEST_F (UserPresets, RefusesFilesThatAreNotSanePresets)
 
     // A FIFO would block the reader forever; a link to a device never ends;
     // a huge file would exhaust memory.
+   #if JUCE_WINDOWS
+    const char* cases[] = { "Huge" };
+    std::printf ("[   NOTE   ] FIFO and device cases not run: Windows has no mkfifo or /dev/zero\n");
+   #else
+    const char* cases[] = { "Fifo", "Zero", "Huge" };
     ASSERT_EQ (mkfifo (dir.getChildFile ("Fifo.xml").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (symlink ("/dev/zero", dir.getChildFile ("Zero.xml").getFullPathName().toRawUTF8()), 0);
+   #endif
     {
         juce::FileOutputStream big (dir.getChildFile ("Huge.xml"));
         big << "<PARAMETERS>";
@@ -225,7 +230,7 @@ TEST_F (UserPresets, RefusesFilesThatAreNotSanePresets)
         big << "</PARAMETERS>";
     }
 
-    for (auto* n : { "Fifo", "Zero", "Huge" })
+    for (auto* n : cases)
     {
         SCOPED_TRACE (n);
         EXPECT_FALSE (p.loadUserPreset (n));

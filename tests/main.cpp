@@ -9,6 +9,12 @@
 
 int main (int argc, char** argv)
 {
+   #if JUCE_WINDOWS
+    // Windows: the per-user folders come from the registry (%APPDATA%), not
+    // from HOME; scripts/test-windows runs the suite in a throw-away Wine
+    // prefix, whose folders it may use.
+    const char* home = nullptr;
+   #else
     char homeTemplate[] = "/tmp/ondrel-test-home-XXXXXX";
     const char* home = mkdtemp (homeTemplate);
     if (home == nullptr)
@@ -18,6 +24,7 @@ int main (int argc, char** argv)
 
     // Text is drawn with one known font wherever the tests run.
     setenv ("JUCE_FONT_PATH", "/usr/share/fonts/truetype/dejavu", 0);
+   #endif
 
     int result = 0;
     {
@@ -27,6 +34,7 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    juce::File (home).deleteRecursively();
+    if (home != nullptr)
+        juce::File (home).deleteRecursively();
     return result;
 }

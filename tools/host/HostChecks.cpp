@@ -128,8 +128,9 @@ TEST_P (Hosted, LoadsTheBundleItWasPointedAt)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
-    const auto bundleMark = isVST3() ? "/Ondrel.vst3/" : "/Ondrel.lv2/";
-    const auto expectedFolder = (isVST3() ? host::vst3Bundle() : host::lv2Folder()) + "/";
+    const auto sep = juce::File::getSeparatorString();
+    const auto bundleMark = sep + (isVST3() ? "Ondrel.vst3" : "Ondrel.lv2") + sep;
+    const auto expectedFolder = (isVST3() ? host::vst3Bundle() : host::lv2Folder()) + sep;
 
     juce::StringArray ours;
     for (const auto& path : host::mappedSharedObjects())
@@ -373,8 +374,10 @@ TEST_P (Hosted, StateFromAnotherThreadWhileProcessing)
 // runs on another thread: shown, resized by the host, closed, ten times over.
 TEST_P (Hosted, EditorOpensResizesAndClosesWhileProcessing)
 {
+   #if ! JUCE_WINDOWS
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display; scripts/test runs the suite under xvfb-run";
+   #endif
 
     auto p = load();
     ASSERT_NE (p, nullptr);
@@ -419,8 +422,13 @@ TEST_P (Hosted, EditorOpensResizesAndClosesWhileProcessing)
     audio.reset();
 }
 
+#if JUCE_PLUGINHOST_LV2
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"),
                           [] (const auto& testInfo) { return std::string (testInfo.param); });
+#else // Windows: no LV2 is built
+INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3"),
+                          [] (const auto& testInfo) { return std::string (testInfo.param); });
+#endif
 
 TEST_P (Hosted, HostBypassCrossfades)
 {

@@ -2,12 +2,23 @@
 
 #include <cstdlib>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <psapi.h>
+#endif
+
+#ifndef ONDREL_LV2_FOLDER
+ #define ONDREL_LV2_FOLDER "" // no LV2 in this build (Windows)
+#endif
+
 namespace host
 {
 Loader::Loader()
 {
     formats.addFormat (new juce::VST3PluginFormat());
+   #if JUCE_PLUGINHOST_LV2
     formats.addFormat (new juce::LV2PluginFormat());
+   #endif
 }
 
 std::unique_ptr<juce::AudioPluginInstance> Loader::load (juce::AudioPluginFormat& format, const juce::String& identifier,
@@ -25,9 +36,19 @@ std::unique_ptr<juce::AudioPluginInstance> Loader::load (juce::AudioPluginFormat
 
 std::unique_ptr<juce::AudioPluginInstance> Loader::loadVST3 (const juce::String& bundlePath, double sr, int block, juce::String& error)
 {
+   #if JUCE_WINDOWS
+    // The framework's VST3 hosting on Windows loads the path it is given as a
+    // DLL and does not look inside a bundle folder (hosts open bundles
+    // themselves): pass it the bundle's x86_64-win binary.
+    const juce::File bundle (bundlePath);
+    const auto binary = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+    const auto path = bundle.isDirectory() ? binary.getFullPathName() : bundlePath;
+   #else
+    const auto& path = bundlePath;
+   #endif
     for (auto* f : formats.getFormats())
         if (f->getName() == "VST3")
-            return load (*f, bundlePath, sr, block, error);
+            return load (*f, path, sr, block, error);
     error = "no VST3 hosting";
     return nullptr;
 }
@@ -57,8 +78,13 @@ juce::String setting (const char* name, const char* builtIn)
 {
     const auto path = juce::File::getCurrentWorkingDirectory()
                           .getChildFile (juce::SystemStats::getEnvironmentVariable (name, builtIn)).getFullPathName();
+   #if JUCE_WINDOWS
+    // Windows: scripts/test-windows gives plain paths in the environment.
+    return path;
+   #else
     std::unique_ptr<char, decltype (&std::free)> real (realpath (path.toRawUTF8(), nullptr), &std::free);
     return real != nullptr ? juce::String::fromUTF8 (real.get()) : path;
+   #endif
 }
 } // namespace
 
@@ -69,6 +95,20 @@ juce::String renderCommand() { return setting ("ONDREL_RENDER_EXE", ONDREL_RENDE
 juce::StringArray mappedSharedObjects()
 {
     juce::StringArray paths;
+   #if JUCE_WINDOWS
+    HMODULE modules[1024];
+    DWORD bytes = 0;
+    if (EnumProcessModules (GetCurrentProcess(), modules, sizeof (modules), &bytes))
+    {
+        for (DWORD i = 0; i < juce::jmin ((DWORD) 1024, bytes / (DWORD) sizeof (HMODULE)); ++i)
+        {
+            WCHAR name[MAX_PATH + 1] = {};
+            if (GetModuleFileNameW (modules[i], name, MAX_PATH) > 0)
+                paths.addIfNotAlreadyThere (juce::String (name));
+        }
+    }
+    return paths;
+   #endif
     for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/maps").loadFileAsString()))
     {
         const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();

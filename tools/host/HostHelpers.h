@@ -7,6 +7,10 @@
 #include <memory>
 #include <thread>
 
+#ifndef ONDREL_LV2_URI
+ #define ONDREL_LV2_URI "" // no LV2 in this build (Windows)
+#endif
+
 // Loads plug-ins from disk the way a host does, through the framework's VST3
 // and LV2 hosting, without linking any of the plug-in's own code.
 namespace host
