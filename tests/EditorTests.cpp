@@ -541,12 +541,8 @@ TEST_F (Editor, TooltipsOfTheLampsAndMenuBarButtonsShowInTheDialogsLook)
 // after the hover delay, as a user sees it.
 TEST (EditorOnScreen, RestingThePointerOnALampShowsItsTooltip)
 {
-   #if JUCE_LINUX
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
-   #else
-    GTEST_SKIP() << "runs on a virtual X server on Linux";
-   #endif
+    if (const auto why = test::whyNoRealWindows(); why.isNotEmpty())
+        GTEST_SKIP() << why;
     removePreferences();
     OndrelAudioProcessor proc;
     auto editor = openEditor (proc);

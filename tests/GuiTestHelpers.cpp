@@ -221,4 +221,15 @@ juce::Array<juce::Component*> desktopComponents()
 
     return result;
 }
+juce::String whyNoRealWindows()
+{
+   #if JUCE_LINUX
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return "needs an X display";
+    return {};
+   #else
+    return "runs on a virtual X server on Linux";
+   #endif
+}
+
 } // namespace test

@@ -92,6 +92,11 @@ private:
     juce::Component& content;
 };
 
+// Why a test that needs real windows (keyboard focus, the pointer) cannot
+// run here, or nothing when it can: it runs on an X display on Linux, and
+// scripts/test runs such tests again on a virtual X server.
+juce::String whyNoRealWindows();
+
 // The desktop's popup-menu and other top-level windows, newest last.
 juce::Array<juce::Component*> desktopComponents();
 } // namespace test

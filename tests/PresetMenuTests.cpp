@@ -1065,12 +1065,8 @@ class PresetMenuOnScreen : public PresetMenu
 protected:
     void SetUp() override
     {
-       #if JUCE_LINUX
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display";
-       #else
-        GTEST_SKIP() << "runs on a virtual X server on Linux";
-       #endif
+        if (const auto why = test::whyNoRealWindows(); why.isNotEmpty())
+            GTEST_SKIP() << why;
         PresetMenu::SetUp();
     }
 };
