@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
+#include "../tools/common/SwitchClickMeter.h"
 
 using namespace test;
 
@@ -298,36 +299,20 @@ TEST (Chain, NoClicksWhenAnySwitchMoves)
 
         auto in = sine (2, 256 * 560, 220.0, 48000.0, 0.5f);
         juce::MidiBuffer midi;
-        float steadyOn = 0.0f, steadyOff = 0.0f, switchStep = 0.0f, previous = 0.0f;
-        int worst = -1;
+        SwitchClickMeter meter;
         for (int start = 0, block = 0; start < in.getNumSamples(); start += 256, ++block)
         {
-            if (id != nullptr && (block == 240 || block == 400))
-                h.set (id, block == 240 ? 1.0f : 0.0f);
+            if (id != nullptr && SwitchClickMeter::switchesAt (block))
+                h.set (id, SwitchClickMeter::isOffAt (block) ? 1.0f : 0.0f);
             juce::AudioBuffer<float> view (in.getArrayOfWritePointers(), 2, start, 256);
-            if (id == nullptr && block >= 240 && block < 400)
+            if (id == nullptr && SwitchClickMeter::isOffAt (block))
                 h.proc->processBlockBypassed (view, midi);
             else
                 h.proc->processBlock (view, midi);
-            for (int i = 0; i < 256; ++i)
-            {
-                const float x = view.getSample (0, i);
-                const float step = std::abs (x - previous);
-                previous = x;
-                if (block > 100 && block < 240)
-                    steadyOn = std::max (steadyOn, step);
-                if (block > 300 && block < 400)
-                    steadyOff = std::max (steadyOff, step);
-                const bool nearSwitch = (block >= 240 && block < 250) || (block >= 400 && block < 410);
-                if (nearSwitch && step > switchStep)
-                {
-                    switchStep = step;
-                    worst = start + i;
-                }
-            }
+            meter.add (view, block);
         }
-        EXPECT_GT (steadyOn, 0.0f);
-        EXPECT_LT (switchStep, 1.5f * std::max (steadyOn, steadyOff)) << "at sample " << worst;
+        EXPECT_GT (meter.steadyOn, 0.0f);
+        EXPECT_LT (meter.switchStep, 1.5f * meter.steadyStep()) << "at sample " << meter.worstSample;
     }
 }
 

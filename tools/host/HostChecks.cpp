@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HostHelpers.h"
+#include "../common/SwitchClickMeter.h"
 
 #include <random>
 
@@ -457,28 +458,17 @@ TEST_P (Hosted, HostBypassCrossfades)
 
     const auto input = audio;
     juce::MidiBuffer midi;
-    float steadyOn = 0.0f, steadyOff = 0.0f, switchStep = 0.0f, previous = 0.0f;
+    SwitchClickMeter meter;
     for (int b = 0; b < blocks; ++b)
     {
-        if (b == 240 || b == 400)
-            bypass->setValueNotifyingHost (b == 240 ? 1.0f : 0.0f);
+        if (SwitchClickMeter::switchesAt (b))
+            bypass->setValueNotifyingHost (SwitchClickMeter::isOffAt (b) ? 1.0f : 0.0f);
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
         {
             const juce::ScopedLock sl (p->getCallbackLock());
             p->processBlock (view, midi);
         }
-        for (int i = 0; i < block; ++i)
-        {
-            const float x = view.getSample (0, i);
-            const float step = std::abs (x - previous);
-            previous = x;
-            if (b > 100 && b < 240)
-                steadyOn = std::max (steadyOn, step);
-            if (b > 300 && b < 400)
-                steadyOff = std::max (steadyOff, step);
-            if ((b >= 240 && b < 250) || (b >= 400 && b < 410))
-                switchStep = std::max (switchStep, step);
-        }
+        meter.add (view, b);
     }
 
     // The host's switch really acted: bypassed, the tone comes out untouched.
@@ -491,7 +481,7 @@ TEST_P (Hosted, HostBypassCrossfades)
     EXPECT_EQ (bypassedDiff, 0.0f);
     EXPECT_GT (processedDiff, 0.1f);
 
-    EXPECT_GT (steadyOn, 0.0f);
-    EXPECT_GT (steadyOff, 0.0f);
-    EXPECT_LT (switchStep, 1.5f * std::max (steadyOn, steadyOff));
+    EXPECT_GT (meter.steadyOn, 0.0f);
+    EXPECT_GT (meter.steadyOff, 0.0f);
+    EXPECT_LT (meter.switchStep, 1.5f * meter.steadyStep()) << "at sample " << meter.worstSample;
 }
