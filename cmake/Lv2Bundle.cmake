@@ -36,10 +36,21 @@ set_target_properties(Ondrel_LV2 PROPERTIES
 # private, so that it never meets another plug-in's copy in the same host.
 target_link_options(Ondrel_LV2 PRIVATE LINKER:--exclude-libs,ALL LINKER:--no-undefined)
 
-add_custom_command(TARGET Ondrel_LV2 POST_BUILD
-    COMMAND ondrel-lv2ttl "$<TARGET_FILE_DIR:Ondrel_LV2>" ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-            "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_NAME>" "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_WEBSITE>"
-            "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_EMAIL>" ${ONDREL_LV2_WITH_UI}
+# The Turtle, written again whenever the generator or its arguments change
+# (the arguments file changes only when they do).
+set(ONDREL_LV2_TTL_ARGS ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
+    "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_NAME>" "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_WEBSITE>"
+    "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_EMAIL>" ${ONDREL_LV2_WITH_UI})
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/lv2ttl-arguments.txt" CONTENT "${ONDREL_LV2_TTL_ARGS}\n")
+set(ONDREL_LV2_TTL_FILES
+    "${ONDREL_LV2_BUNDLE_DIR}/manifest.ttl"
+    "${ONDREL_LV2_BUNDLE_DIR}/Ondrel.ttl"
+    "${ONDREL_LV2_BUNDLE_DIR}/presets.ttl")
+add_custom_command(OUTPUT ${ONDREL_LV2_TTL_FILES}
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${ONDREL_LV2_BUNDLE_DIR}"
+    COMMAND ondrel-lv2ttl "${ONDREL_LV2_BUNDLE_DIR}" ${ONDREL_LV2_TTL_ARGS}
+    DEPENDS ondrel-lv2ttl "${CMAKE_BINARY_DIR}/lv2ttl-arguments.txt"
     COMMENT "Writing the LV2 bundle's Turtle"
     VERBATIM)
-add_dependencies(Ondrel_LV2 ondrel-lv2ttl)
+add_custom_target(Ondrel_LV2_Turtle DEPENDS ${ONDREL_LV2_TTL_FILES})
+add_dependencies(Ondrel_LV2 Ondrel_LV2_Turtle)

@@ -86,6 +86,7 @@ const char* prefixes =
     "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -158,12 +159,38 @@ void enabledPort (std::ostringstream& t)
       << "        lv2:portProperty lv2:toggled , lv2:integer\n    ]";
 }
 
-void audioPort (std::ostringstream& t, bool input, uint32_t index, const char* symbol, const std::string& name)
+// The audio ports' groups, so that hosts know the channels (left and right,
+// or the one centre channel) and route a stereo track to the stereo plug-in.
+std::string groupUri (Variant v, bool input)
 {
+    return std::string (Lv2Uris::stereo) + (v == Variant::mono ? "#mono-" : "#") + (input ? "input" : "output");
+}
+
+const char* designation (Variant v, uint32_t channel)
+{
+    return v == Variant::mono ? "pg:center" : (channel == 0 ? "pg:left" : "pg:right");
+}
+
+void audioPort (std::ostringstream& t, Variant v, bool input, uint32_t channel)
+{
+    const bool mono = v == Variant::mono;
+    const std::string direction = input ? (mono ? "Input" : "In") : (mono ? "Output" : "Out");
+    const std::string name = mono ? direction : std::string (channel == 0 ? "Left " : "Right ") + direction;
     t << "    [\n        a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
-      << "        lv2:index " << index << " ;\n"
-      << "        lv2:symbol " << literal (symbol) << " ;\n"
-      << "        lv2:name " << literal (name) << "\n    ]";
+      << "        lv2:index " << (input ? Lv2Ports::audioIn (v, channel) : Lv2Ports::audioOut (v, channel)) << " ;\n"
+      << "        lv2:symbol " << literal (input ? Lv2Ports::audioInSymbol (v, channel) : Lv2Ports::audioOutSymbol (v, channel)) << " ;\n"
+      << "        lv2:name " << literal (name) << " ;\n"
+      << "        pg:group " << uri (groupUri (v, input)) << " ;\n"
+      << "        lv2:designation " << designation (v, channel) << "\n    ]";
+}
+
+void group (std::ostringstream& t, Variant v, bool input)
+{
+    t << uri (groupUri (v, input)) << "\n"
+      << "    a " << (input ? "pg:InputGroup" : "pg:OutputGroup") << " , "
+      << (v == Variant::mono ? "pg:MonoGroup" : "pg:StereoGroup") << " ;\n"
+      << "    lv2:name " << literal (input ? "Input" : "Output") << " ;\n"
+      << "    lv2:symbol " << literal (input ? "input" : "output") << " .\n\n";
 }
 
 void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker& maker, bool withUi)
@@ -180,7 +207,9 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
       << "    lv2:minorVersion " << minor << " ;\n"
       << "    lv2:microVersion " << micro << " ;\n"
       << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
-      << "    lv2:extensionData state:interface ;\n";
+      << "    lv2:extensionData state:interface ;\n"
+      << "    pg:mainInput " << uri (groupUri (v, true)) << " ;\n"
+      << "    pg:mainOutput " << uri (groupUri (v, false)) << " ;\n";
     if (withUi)
         t << "    ui:ui " << uri (Lv2Uris::ui) << " ;\n";
     t << "    lv2:port\n";
@@ -193,19 +222,15 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
     enabledPort (t);
 
     const auto channels = Lv2Ports::numChannels (v);
-    auto channelName = [mono] (uint32_t ch, const char* direction)
-    { return mono ? std::string (direction) : std::string (ch == 0 ? "Left " : "Right ") + direction; };
-    for (uint32_t ch = 0; ch < channels; ++ch)
-    {
-        t << " ,\n";
-        audioPort (t, true, Lv2Ports::audioIn (v, ch), Lv2Ports::audioInSymbol (v, ch), channelName (ch, mono ? "Input" : "In"));
-    }
-    for (uint32_t ch = 0; ch < channels; ++ch)
-    {
-        t << " ,\n";
-        audioPort (t, false, Lv2Ports::audioOut (v, ch), Lv2Ports::audioOutSymbol (v, ch), channelName (ch, mono ? "Output" : "Out"));
-    }
+    for (bool input : { true, false })
+        for (uint32_t ch = 0; ch < channels; ++ch)
+        {
+            t << " ,\n";
+            audioPort (t, v, input, ch);
+        }
     t << " .\n\n";
+    group (t, v, true);
+    group (t, v, false);
 }
 
 std::string plugins (int minor, int micro, const Maker& maker, bool withUi)
