@@ -97,25 +97,30 @@ TEST (Lv2Plugin, ControlPortsDriveTheProcessorInAnyBlockLength)
         Variant variant;
         std::vector<int> blocks;
         bool inPlace;
+        bool setAfterActivation; // as ffmpeg and lv2file do: only for the first run
     };
     const Case cases[] = {
-        { Variant::stereo, { 512 }, false },
-        { Variant::stereo, { 0, 1, 17, 20000, 300 }, false },
-        { Variant::stereo, { 64, 0, 4096 }, true },
-        { Variant::mono, { 512 }, false },
-        { Variant::mono, { 1, 20000, 0, 333 }, true },
+        { Variant::stereo, { 512 }, false, false },
+        { Variant::stereo, { 1024 }, false, true },
+        { Variant::stereo, { 0, 1, 17, 20000, 300 }, false, true },
+        { Variant::stereo, { 64, 0, 4096 }, true, false },
+        { Variant::mono, { 512 }, false, true },
+        { Variant::mono, { 1, 20000, 0, 333 }, true, false },
     };
 
     for (const auto& c : cases)
     {
         const int channels = c.variant == Variant::stereo ? 2 : 1;
         SCOPED_TRACE (juce::String (channels) + " channel(s), first block " + juce::String (c.blocks[0])
-                      + (c.inPlace ? ", in place" : ""));
+                      + (c.inPlace ? ", in place" : "") + (c.setAfterActivation ? ", set after activation" : ""));
         Instance lv2 (c.variant);
         ASSERT_TRUE (lv2.isValid());
+        if (c.setAfterActivation)
+            lv2.activate();
         for (const auto& [id, value] : someSettings)
             lv2.control (id) = value;
-        lv2.activate();
+        if (! c.setAfterActivation)
+            lv2.activate();
 
         const auto input = voice (channels, 48000);
         const auto got = lv2.process (input, c.blocks, c.inPlace);
@@ -548,7 +553,16 @@ TEST (Lv2Plugin, RunNeverAllocates)
     float* outs[2] { out.getWritePointer (0), out.getWritePointer (1) };
     lv2.connectAudio (in, outs);
 
+    // The first run after activation with new controls prepares again.
+    lv2.control (ParamIDs::reverbMix) = 30.0f;
+    lv2.control (ParamIDs::width) = 150.0f;
     long total = 0;
+    {
+        test::AllocationCounter counter;
+        lv2.run (256);
+        total += counter.count();
+    }
+
     for (int round = 0; round < 60; ++round)
     {
         lv2.control (ParamIDs::hpfFreq) = 40.0f + (float) round * 7.0f;

@@ -49,7 +49,8 @@ private:
         Lv2Plugin& owner;
     };
 
-    void applyControlPorts() noexcept;
+    // True when a port changed a parameter.
+    bool applyControlPorts() noexcept;
     void passThrough (uint32_t numSamples) noexcept;
 
     // Before the processor, which needs it from its first moment.
@@ -78,7 +79,7 @@ private:
 
     juce::AudioBuffer<float> io;
     juce::MidiBuffer midi;
-    bool active = false;
+    bool active = false, firstRun = false;
 
     Publisher publisher { *this };
     juce::CriticalSection publisherLock;
