@@ -81,9 +81,10 @@ private:
     juce::MidiBuffer midi;
     bool active = false, firstRun = false;
 
-    Publisher publisher { *this };
+    // The timer goes first on destruction, before the lock its callback takes.
     juce::CriticalSection publisherLock;
     bool publishing = true;
+    Publisher publisher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Plugin)
 };

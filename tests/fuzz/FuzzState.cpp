@@ -89,14 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (tree.isValid())
             processor->restoreFullState (tree, false);
     }
-    else
+    else // 2 or 3
     {
-        // An LV2 state: under the plug-in's own property (kind 2) or the old
-        // client's (kind 3), of a type the next byte picks.
+        // An LV2 state: under the plug-in's own property, the old client's or
+        // a preset's (the first byte's upper bits pick), of a type the next
+        // byte picks.
         if (size < 2)
             return 0;
+        const char* keys[] = { Lv2Uris::state, Lv2Uris::legacyState, Lv2Uris::factoryPreset };
         const char* types[] = { LV2_ATOM__Chunk, LV2_ATOM__String, LV2_ATOM__Int, LV2_ATOM__Path };
-        lv2Host->key = lv2Host->map.map (lv2Host, kind == 2 ? Lv2Uris::state : Lv2Uris::legacyState);
+        lv2Host->key = lv2Host->map.map (lv2Host, keys[(data[0] >> 2) % 3]);
         lv2Host->type = lv2Host->map.map (lv2Host, types[data[1] & 3]);
         lv2Host->value = data + 2;
         lv2Host->size = size - 2;
