@@ -56,6 +56,9 @@ struct Lv2Host
 };
 } // namespace
 
+// libFuzzer's entry point, declared as the driver declares it.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Never shut down: the fuzzer exits from inside its own driver.
