@@ -19,7 +19,7 @@ set(ONDREL_LV2_SOURCES
     source/lv2/Lv2State.cpp)
 set(ONDREL_LV2_WITH_UI 0)
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/source/lv2/Lv2Ui.cpp")
-    list(APPEND ONDREL_LV2_SOURCES source/lv2/Lv2Ui.cpp)
+    list(APPEND ONDREL_LV2_SOURCES source/lv2/Lv2Ui.cpp source/lv2/Lv2UiEventLoop.cpp)
     set(ONDREL_LV2_WITH_UI 1)
 endif()
 

@@ -3,6 +3,7 @@
 // the UI sends back (port writes, touch gestures, size requests). The pointer
 // is moved on the X server as a user moves it, so input takes the host-driven
 // path to the editor.
+
 #include <gtest/gtest.h>
 
 #include "GuiTestHelpers.h"
@@ -10,10 +11,10 @@
 #include "editor/PluginEditor.h"
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2Ports.h"
+#include "lv2/Lv2UiEventLoop.h"
+#include "lv2/Lv2Uris.h"
 #include "parameters/FactoryPresets.h"
 #include "parameters/ParameterTable.h"
-
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -22,11 +23,9 @@
 #include <limits>
 #include <vector>
 
-// After every framework header: Xlib's macros clash with its names.
+// After the framework's headers: Xlib's macros clash with its names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-
-extern "C" const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index);
 
 namespace
 {
@@ -125,7 +124,23 @@ public:
     Window window = 0;
 };
 
-const ParameterInfo& info (int index) { return ParameterTable::all[(size_t) index]; }
+// In a plug-in the framework's message thread is a thread of its own, which
+// an open UI stops and the closing of the last one starts again. Here the
+// test's main thread is the message thread: the hand-over is made once, for
+// good, before any instance is made, so that the plug-in's thread never runs
+// in this process.
+void keepTheMessageLoopOnThisThread()
+{
+    static auto* handedOver = new Lv2UiEventLoop();
+    juce::ignoreUnused (handedOver);
+}
+
+// An instance as a host makes it: an LV2 handle is a pointer to one of these.
+std::unique_ptr<Lv2Plugin> makePlugin()
+{
+    keepTheMessageLoopOnThisThread();
+    return std::make_unique<Lv2Plugin> (Lv2Ports::Variant::stereo, 48000.0, nullptr, nullptr);
+}
 uint32_t portOf (const char* id) { return Lv2Ports::parameter (ParameterTable::indexOf (id)); }
 
 juce::Component* findNamed (juce::Component& root, const juce::String& name)
@@ -148,14 +163,8 @@ protected:
         if (const auto why = test::whyNoRealWindows(); why.isNotEmpty())
             GTEST_SKIP() << why;
 
-        // In a plug-in the framework's message thread is a thread of its own
-        // that the UI stops while it is open. Here the test's main thread is
-        // the message thread: the hand-over is made once, for good, so that
-        // closing the UI does not start the plug-in's thread in this process.
-        static auto* handedOver = new juce::SharedResourcePointer<juce::HostDrivenEventLoop>();
-        juce::ignoreUnused (handedOver);
-
         ASSERT_TRUE (hostWindow.canMovePointer());
+        plugin = makePlugin();
         open();
     }
 
@@ -167,7 +176,7 @@ protected:
 
     void open()
     {
-        const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, &plugin };
+        const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, plugin.get() };
         const LV2_Feature parent { LV2_UI__parent, (void*) (uintptr_t) hostWindow.window };
         const LV2_Feature resize { LV2_UI__resize, &host.resize };
         const LV2_Feature touch { LV2_UI__touch, &host.touch };
@@ -245,11 +254,11 @@ protected:
         descriptor->port_event (ui, port, size, format, &value);
     }
 
-    OndrelAudioProcessor& processor() { return plugin.getProcessor(); }
+    OndrelAudioProcessor& processor() { return plugin->getProcessor(); }
 
     float value (const char* id) { return processor().apvts.getRawParameterValue (id)->load(); }
 
-    Lv2Plugin plugin;
+    std::unique_ptr<Lv2Plugin> plugin;
     HostWindow hostWindow;
     FakeHost host;
     const LV2UI_Descriptor* descriptor = nullptr;
@@ -481,7 +490,7 @@ TEST_F (Lv2UiOnScreen, OpensAndClosesAgainAndAgain)
         if (round == 0)
         {
             LV2UI_Widget other = nullptr;
-            const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, &plugin };
+            const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, plugin.get() };
             const LV2_Feature parent { LV2_UI__parent, (void*) (uintptr_t) hostWindow.window };
             const LV2_Feature* features[] { &instanceAccess, &parent, nullptr };
             EXPECT_EQ (descriptor->instantiate (descriptor, ONDREL_LV2_URI, "/", FakeHost::writeFunction, &host,
@@ -499,13 +508,13 @@ TEST (Lv2Ui, WithoutInstanceAccessOrAParentWindowNoUiOpens)
 {
     const auto* descriptor = lv2ui_descriptor (0);
     ASSERT_NE (descriptor, nullptr);
-    EXPECT_STREQ (descriptor->URI, ONDREL_LV2_URI "#ui");
+    EXPECT_STREQ (descriptor->URI, ONDREL_LV2_URI "#ui"); // as the Turtle names it
     EXPECT_EQ (lv2ui_descriptor (1), nullptr);
 
-    Lv2Plugin plugin;
+    auto plugin = makePlugin();
     FakeHost host;
     LV2UI_Widget widget = nullptr;
-    const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, &plugin };
+    const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, plugin.get() };
     const LV2_Feature parent { LV2_UI__parent, (void*) 1 };
     const LV2_Feature* noAccess[] { &parent, nullptr };
     const LV2_Feature* noParent[] { &instanceAccess, nullptr };
@@ -516,7 +525,7 @@ TEST (Lv2Ui, WithoutInstanceAccessOrAParentWindowNoUiOpens)
     EXPECT_EQ (descriptor->instantiate (descriptor, ONDREL_LV2_URI, "/", FakeHost::writeFunction, &host, &widget,
                                         nullptr),
                nullptr);
-    EXPECT_EQ (plugin.getProcessor().getActiveEditor(), nullptr);
+    EXPECT_EQ (plugin->getProcessor().getActiveEditor(), nullptr);
     EXPECT_EQ (descriptor->extension_data ("http://example.org/none"), nullptr);
 }
 } // namespace

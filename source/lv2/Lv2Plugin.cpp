@@ -168,6 +168,7 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
 
 void Lv2Plugin::publishPortChanges()
 {
+    const juce::ScopedValueSetter<bool> fromPorts (publishingPortValues, true);
     for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
     {
         if (! unpublished[i].exchange (false))

@@ -41,6 +41,10 @@ public:
 
     const LV2_URID_Map* getMap() const noexcept { return map; }
 
+    // True while publishPortChanges() tells the listeners of values that came from the host's
+    // ports (message thread): the UI does not send those back to the host.
+    bool isPublishingPortValues() const noexcept { return publishingPortValues; }
+
 private:
     struct Publisher : juce::Timer
     {
@@ -83,6 +87,7 @@ private:
     Publisher publisher { *this };
     juce::CriticalSection publisherLock;
     bool publishing = true;
+    bool publishingPortValues = false;
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Plugin)
 };

@@ -5,11 +5,6 @@
 // gestures, and the values the host sends to the ports come back to the
 // parameters.
 
-// The message loop's hand-over to the host's thread needs the X window system.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
-
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -21,6 +16,8 @@
 #include "../PluginProcessor.h"
 #include "Lv2Plugin.h"
 #include "Lv2Ports.h"
+#include "Lv2UiEventLoop.h"
+#include "Lv2Uris.h"
 
 namespace
 {
@@ -46,8 +43,9 @@ class Lv2Ui final : private juce::AudioProcessorParameter::Listener,
                     private juce::ComponentListener
 {
 public:
-    Lv2Ui (OndrelAudioProcessor& p, LV2UI_Widget parentWindow, HostSide hostSide, LV2UI_Widget* widget)
-        : processor (p),
+    Lv2Ui (Lv2Plugin& p, LV2UI_Widget parentWindow, HostSide hostSide, LV2UI_Widget* widget)
+        : plugin (p),
+          processor (p.getProcessor()),
           host (hostSide),
           editor (processor.createEditorIfNeeded())
     {
@@ -116,7 +114,7 @@ public:
 
     int idle()
     {
-        eventLoop->processPendingEvents();
+        eventLoop.runPendingEvents();
         return 0;
     }
 
@@ -148,15 +146,20 @@ private:
         return *static_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
     }
 
-    // Called on whatever thread sets a parameter, the audio thread included
-    // (where the plug-in applies the host's port values). Only changes made on
-    // the message thread (the editor, its presets and undo, a state the host
-    // restores there) are the UI's to send; the rest came from the host.
+    // Called on whatever thread sets a parameter. The changes made on the
+    // message thread (the editor, its presets and undo, a state the host
+    // restores there) are the UI's to send, except the host's own port values,
+    // which the plug-in announces there too.
     void parameterValueChanged (int index, float newValue) override
     {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
+        if (! juce::MessageManager::existsAndIsCurrentThread() || index < 0 || index >= numPorts)
             return;
-        if (index < 0 || index >= numPorts || index == parameterFromHost || newValue == hostKnows[(size_t) index])
+        if (index == parameterFromHost || plugin.isPublishingPortValues())
+        {
+            hostKnows[(size_t) index] = newValue;
+            return;
+        }
+        if (newValue == hostKnows[(size_t) index])
             return;
 
         hostKnows[(size_t) index] = newValue;
@@ -184,7 +187,19 @@ private:
     void fitEditorToWindow()
     {
         const juce::ScopedValueSetter<bool> following (followingWindow, true);
-        editor->setBoundsConstrained (window.getLocalBounds());
+
+        // The largest size of the editor's aspect ratio inside the window,
+        // within the editor's limits (which win when the window is smaller).
+        auto w = window.getWidth(), h = window.getHeight();
+        const auto* constrainer = editor->getConstrainer();
+        if (const auto aspect = constrainer != nullptr ? constrainer->getFixedAspectRatio() : 0.0; aspect > 0.0)
+        {
+            if (w > h * aspect)
+                w = (int) std::floor (h * aspect);
+            else
+                h = (int) std::floor (w / aspect);
+        }
+        editor->setBoundsConstrained ({ w, h });
     }
 
     // The editor changed its own size (its resize corner, a display size from
@@ -206,8 +221,9 @@ private:
 
     // Declared first: the host's thread is the message thread before anything
     // else is made and until everything else is gone.
-    juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    Lv2UiEventLoop eventLoop;
 
+    Lv2Plugin& plugin;
     OndrelAudioProcessor& processor;
     const HostSide host;
     Window window;
@@ -230,22 +246,21 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
         return nullptr;
 
     // The framework makes one editor per processor.
-    auto& processor = plugin->getProcessor();
-    if (processor.getActiveEditor() != nullptr)
+    if (plugin->getProcessor().getActiveEditor() != nullptr)
         return nullptr;
 
-    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    const Lv2UiEventLoop eventLoop;
     HostSide host;
     host.write = write;
     host.controller = controller;
     host.resize = static_cast<const LV2UI_Resize*> (featureData (features, LV2_UI__resize));
     host.touch = static_cast<const LV2UI_Touch*> (featureData (features, LV2_UI__touch));
-    return new Lv2Ui (processor, parent, host, widget);
+    return new Lv2Ui (*plugin, parent, host, widget);
 }
 
 void cleanup (LV2UI_Handle ui)
 {
-    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    const Lv2UiEventLoop eventLoop;
     delete static_cast<Lv2Ui*> (ui);
 }
 
@@ -271,6 +286,6 @@ const void* extensionData (const char* uri)
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
-    static const LV2UI_Descriptor descriptor { ONDREL_LV2_URI "#ui", instantiate, cleanup, portEvent, extensionData };
+    static const LV2UI_Descriptor descriptor { Lv2Uris::ui, instantiate, cleanup, portEvent, extensionData };
     return index == 0 ? &descriptor : nullptr;
 }
