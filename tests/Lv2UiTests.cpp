@@ -415,6 +415,45 @@ TEST_F (Lv2UiOnScreen, PortEventsMoveTheDialAndAreNotSentBack)
     EXPECT_EQ (host.writes()[0].value, 0.0f);
 }
 
+TEST_F (Lv2UiOnScreen, PortValuesTheAudioAppliesReachTheDialAndAreNotSentBack)
+{
+    // The host's ports, connected; the plug-in runs a block after the host
+    // has changed one of them (automation, its generic panel).
+    std::array<float, Lv2Ports::numParameters> controls {};
+    for (size_t i = 0; i < controls.size(); ++i)
+        controls[i] = ParameterTable::all[i].defaultValue;
+    float enabled = 1.0f;
+    std::vector<float> audio (4 * 64, 0.0f);
+    for (uint32_t i = 0; i < Lv2Ports::numParameters; ++i)
+        plugin->connect (Lv2Ports::parameter ((int) i), &controls[i]);
+    plugin->connect (Lv2Ports::enabled, &enabled);
+    for (uint32_t ch = 0; ch < 2; ++ch)
+    {
+        plugin->connect (Lv2Ports::audioIn (Lv2Ports::Variant::stereo, ch), &audio[ch * 64]);
+        plugin->connect (Lv2Ports::audioOut (Lv2Ports::Variant::stereo, ch), &audio[(2 + ch) * 64]);
+    }
+    plugin->activate();
+    host.sent.clear();
+
+    controls[(size_t) ParameterTable::indexOf (ParamIDs::hpfFreq)] = 300.0f;
+    controls[(size_t) ParameterTable::indexOf (ParamIDs::toneBypass)] = 1.0f;
+    plugin->run (64);
+
+    auto& hpf = editor().getPanel().getDial (OndrelGUI::hpfDial);
+    for (int i = 0; i < 500 && hpf.getValue() != 300.0; ++i)
+        pump (1);
+    EXPECT_EQ (hpf.getValue(), 300.0);
+    EXPECT_EQ (value (ParamIDs::toneBypass), 1.0f);
+    EXPECT_TRUE (host.sent.empty()) << host.sent.size() << " messages sent back";
+
+    // The editor's next change of the same control is sent.
+    portEvent (portOf (ParamIDs::hpfFreq), 300.0f); // the host's own notice comes too
+    hpf.setValue (150.0, juce::sendNotificationSync);
+    ASSERT_EQ (host.writes().size(), 1u);
+    EXPECT_EQ (host.writes()[0].value, 150.0f);
+    plugin->deactivate();
+}
+
 TEST_F (Lv2UiOnScreen, WhileTheUserDragsADialTheHostsEchoesDoNotMoveIt)
 {
     auto& dial = editor().getPanel().getDial (OndrelGUI::thresholdDial);
