@@ -112,6 +112,9 @@ void Lv2Plugin::applyControlPorts() noexcept
         if (applied != before)
         {
             rawValues[i]->store (applied);
+            // What the parameter tree's listener does for any other change
+            // (the current preset now differs from its file): atomics only.
+            processor->parameterChanged (parameter.paramID, applied);
             unpublished[i].store (true);
         }
     }
@@ -185,9 +188,6 @@ void Lv2Plugin::publishPortChanges()
                 node.setProperty ("value", value, nullptr);
         }
         parameter.sendValueChangedMessageToListeners (parameter.getValue());
-        // What the parameter tree's listener hears of any other change: the
-        // current preset now differs from its file.
-        processor->parameterChanged (parameter.paramID, value);
     }
 }
 
