@@ -249,7 +249,6 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
     if (plugin->getProcessor().getActiveEditor() != nullptr)
         return nullptr;
 
-    const Lv2UiEventLoop eventLoop;
     HostSide host;
     host.write = write;
     host.controller = controller;
@@ -260,7 +259,6 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
 
 void cleanup (LV2UI_Handle ui)
 {
-    const Lv2UiEventLoop eventLoop;
     delete static_cast<Lv2Ui*> (ui);
 }
 
