@@ -12,7 +12,6 @@
 #include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2Ports.h"
 #include "lv2/Lv2UiEventLoop.h"
-#include "lv2/Lv2Uris.h"
 #include "parameters/FactoryPresets.h"
 #include "parameters/ParameterTable.h"
 
@@ -141,6 +140,7 @@ std::unique_ptr<Lv2Plugin> makePlugin()
     keepTheMessageLoopOnThisThread();
     return std::make_unique<Lv2Plugin> (Lv2Ports::Variant::stereo, 48000.0, nullptr, nullptr);
 }
+
 uint32_t portOf (const char* id) { return Lv2Ports::parameter (ParameterTable::indexOf (id)); }
 
 juce::Component* findNamed (juce::Component& root, const juce::String& name)
