@@ -17,9 +17,12 @@ set(ONDREL_LV2_SOURCES
     source/lv2/Lv2MessageThread.cpp
     source/lv2/Lv2Options.cpp
     source/lv2/Lv2State.cpp)
+# The editor's UI (source/lv2/Lv2Ui.cpp and the files beside it named Lv2Ui*),
+# when present, lives in the same library.
 set(ONDREL_LV2_WITH_UI 0)
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/source/lv2/Lv2Ui.cpp")
-    list(APPEND ONDREL_LV2_SOURCES source/lv2/Lv2Ui.cpp source/lv2/Lv2UiEventLoop.cpp)
+    file(GLOB ONDREL_LV2_UI_SOURCES RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS source/lv2/Lv2Ui*.cpp)
+    list(APPEND ONDREL_LV2_SOURCES ${ONDREL_LV2_UI_SOURCES})
     set(ONDREL_LV2_WITH_UI 1)
 endif()
 
@@ -36,10 +39,21 @@ set_target_properties(Ondrel_LV2 PROPERTIES
 # private, so that it never meets another plug-in's copy in the same host.
 target_link_options(Ondrel_LV2 PRIVATE LINKER:--exclude-libs,ALL LINKER:--no-undefined)
 
-add_custom_command(TARGET Ondrel_LV2 POST_BUILD
-    COMMAND ondrel-lv2ttl "$<TARGET_FILE_DIR:Ondrel_LV2>" ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-            "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_NAME>" "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_WEBSITE>"
-            "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_EMAIL>" ${ONDREL_LV2_WITH_UI}
+# The Turtle, written again whenever the generator or its arguments change
+# (the arguments file changes only when they do).
+set(ONDREL_LV2_TTL_ARGS ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
+    "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_NAME>" "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_WEBSITE>"
+    "$<TARGET_PROPERTY:Ondrel,JUCE_COMPANY_EMAIL>" ${ONDREL_LV2_WITH_UI})
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/lv2ttl-arguments.txt" CONTENT "${ONDREL_LV2_TTL_ARGS}\n")
+set(ONDREL_LV2_TTL_FILES
+    "${ONDREL_LV2_BUNDLE_DIR}/manifest.ttl"
+    "${ONDREL_LV2_BUNDLE_DIR}/Ondrel.ttl"
+    "${ONDREL_LV2_BUNDLE_DIR}/presets.ttl")
+add_custom_command(OUTPUT ${ONDREL_LV2_TTL_FILES}
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${ONDREL_LV2_BUNDLE_DIR}"
+    COMMAND ondrel-lv2ttl "${ONDREL_LV2_BUNDLE_DIR}" ${ONDREL_LV2_TTL_ARGS}
+    DEPENDS ondrel-lv2ttl "${CMAKE_BINARY_DIR}/lv2ttl-arguments.txt"
     COMMENT "Writing the LV2 bundle's Turtle"
     VERBATIM)
-add_dependencies(Ondrel_LV2 ondrel-lv2ttl)
+add_custom_target(Ondrel_LV2_Turtle DEPENDS ${ONDREL_LV2_TTL_FILES})
+add_dependencies(Ondrel_LV2 Ondrel_LV2_Turtle)

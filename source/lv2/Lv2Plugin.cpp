@@ -27,7 +27,9 @@ Lv2Plugin::Lv2Plugin (Lv2Ports::Variant v, double rate, const LV2_URID_Map* urid
         const auto* id = ParameterTable::all[i].id;
         parameters[i] = processor->apvts.getParameter (id);
         rawValues[i] = processor->apvts.getRawParameterValue (id);
-        // What a host sets a port to before it knows better.
+        // What a host sets a port to before it knows better: a port left at
+        // its default then never undoes a state restored without port values
+        // (a session saved with the framework's client, which had no ports).
         lastSeen[i] = ParameterTable::all[i].defaultValue;
     }
 
@@ -66,9 +68,7 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
 
 void Lv2Plugin::activate()
 {
-    // Hosts that set their controls before activating get a start exactly on
-    // those settings, as an offline render of the same settings starts; the
-    // others glide from the defaults once run() sees their values.
+    // Controls a host set before activating count from the start.
     applyControlPorts();
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSizeHint);
@@ -78,6 +78,7 @@ void Lv2Plugin::activate()
     io.setSize (channels, processor->getPreparedBlockSize(), false, true, false);
     midi.ensureSize (1);
     active = true;
+    firstRun = true;
 }
 
 void Lv2Plugin::deactivate()
@@ -86,8 +87,9 @@ void Lv2Plugin::deactivate()
     processor->releaseResources();
 }
 
-void Lv2Plugin::applyControlPorts() noexcept
+bool Lv2Plugin::applyControlPorts() noexcept
 {
+    bool anyChanged = false;
     for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
     {
         if (controls[i] == nullptr)
@@ -116,8 +118,10 @@ void Lv2Plugin::applyControlPorts() noexcept
             // (the current preset now differs from its file): atomics only.
             processor->parameterChanged (parameter.paramID, applied);
             unpublished[i].store (true);
+            anyChanged = true;
         }
     }
+    return anyChanged;
 }
 
 void Lv2Plugin::passThrough (uint32_t numSamples) noexcept
@@ -145,7 +149,15 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
     if (! active || ! lock.isLocked())
         return passThrough (numSamples);
 
-    applyControlPorts();
+    // Most hosts connect and set the controls only for the first run: the
+    // processor is then prepared again, before any sample, so that it starts
+    // exactly on them as an offline render of the same settings does instead
+    // of gliding from the defaults. Preparing again at the same rate and size
+    // allocates nothing (the allocation test runs this path).
+    if (applyControlPorts() && firstRun)
+        processor->prepareToPlay (sampleRate, blockSizeHint);
+    if (numSamples > 0)
+        firstRun = false;
 
     // A missing or unreadable enabled port means processing.
     const bool bypassed = enabledPort != nullptr && *enabledPort < 0.5f;

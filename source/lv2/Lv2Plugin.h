@@ -53,7 +53,8 @@ private:
         Lv2Plugin& owner;
     };
 
-    void applyControlPorts() noexcept;
+    // True when a port changed a parameter.
+    bool applyControlPorts() noexcept;
     void passThrough (uint32_t numSamples) noexcept;
 
     // Before the processor, which needs it from its first moment.
@@ -82,12 +83,13 @@ private:
 
     juce::AudioBuffer<float> io;
     juce::MidiBuffer midi;
-    bool active = false;
+    bool active = false, firstRun = false;
 
-    Publisher publisher { *this };
+    // The timer goes first on destruction, before the lock its callback takes.
     juce::CriticalSection publisherLock;
     bool publishing = true;
     bool publishingPortValues = false;
+    Publisher publisher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Plugin)
 };

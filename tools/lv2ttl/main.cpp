@@ -86,13 +86,16 @@ const char* prefixes =
     "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 const char* appliesToBoth()
 {
@@ -158,12 +161,38 @@ void enabledPort (std::ostringstream& t)
       << "        lv2:portProperty lv2:toggled , lv2:integer\n    ]";
 }
 
-void audioPort (std::ostringstream& t, bool input, uint32_t index, const char* symbol, const std::string& name)
+// The audio ports' groups, so that hosts know the channels (left and right,
+// or the one centre channel) and route a stereo track to the stereo plug-in.
+std::string groupUri (Variant v, bool input)
 {
+    return std::string (Lv2Uris::stereo) + (v == Variant::mono ? "#mono-" : "#") + (input ? "input" : "output");
+}
+
+const char* designation (Variant v, uint32_t channel)
+{
+    return v == Variant::mono ? "pg:center" : (channel == 0 ? "pg:left" : "pg:right");
+}
+
+void audioPort (std::ostringstream& t, Variant v, bool input, uint32_t channel)
+{
+    const bool mono = v == Variant::mono;
+    const std::string direction = input ? (mono ? "Input" : "In") : (mono ? "Output" : "Out");
+    const std::string name = mono ? direction : std::string (channel == 0 ? "Left " : "Right ") + direction;
     t << "    [\n        a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
-      << "        lv2:index " << index << " ;\n"
-      << "        lv2:symbol " << literal (symbol) << " ;\n"
-      << "        lv2:name " << literal (name) << "\n    ]";
+      << "        lv2:index " << (input ? Lv2Ports::audioIn (v, channel) : Lv2Ports::audioOut (v, channel)) << " ;\n"
+      << "        lv2:symbol " << literal (input ? Lv2Ports::audioInSymbol (v, channel) : Lv2Ports::audioOutSymbol (v, channel)) << " ;\n"
+      << "        lv2:name " << literal (name) << " ;\n"
+      << "        pg:group " << uri (groupUri (v, input)) << " ;\n"
+      << "        lv2:designation " << designation (v, channel) << "\n    ]";
+}
+
+void group (std::ostringstream& t, Variant v, bool input)
+{
+    t << uri (groupUri (v, input)) << "\n"
+      << "    a " << (input ? "pg:InputGroup" : "pg:OutputGroup") << " , "
+      << (v == Variant::mono ? "pg:MonoGroup" : "pg:StereoGroup") << " ;\n"
+      << "    lv2:name " << literal (input ? "Input" : "Output") << " ;\n"
+      << "    lv2:symbol " << literal (input ? "input" : "output") << " .\n\n";
 }
 
 void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker& maker, bool withUi)
@@ -180,7 +209,9 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
       << "    lv2:minorVersion " << minor << " ;\n"
       << "    lv2:microVersion " << micro << " ;\n"
       << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
-      << "    lv2:extensionData state:interface ;\n";
+      << "    lv2:extensionData state:interface ;\n"
+      << "    pg:mainInput " << uri (groupUri (v, true)) << " ;\n"
+      << "    pg:mainOutput " << uri (groupUri (v, false)) << " ;\n";
     if (withUi)
         t << "    ui:ui " << uri (Lv2Uris::ui) << " ;\n";
     t << "    lv2:port\n";
@@ -193,19 +224,15 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
     enabledPort (t);
 
     const auto channels = Lv2Ports::numChannels (v);
-    auto channelName = [mono] (uint32_t ch, const char* direction)
-    { return mono ? std::string (direction) : std::string (ch == 0 ? "Left " : "Right ") + direction; };
-    for (uint32_t ch = 0; ch < channels; ++ch)
-    {
-        t << " ,\n";
-        audioPort (t, true, Lv2Ports::audioIn (v, ch), Lv2Ports::audioInSymbol (v, ch), channelName (ch, mono ? "Input" : "In"));
-    }
-    for (uint32_t ch = 0; ch < channels; ++ch)
-    {
-        t << " ,\n";
-        audioPort (t, false, Lv2Ports::audioOut (v, ch), Lv2Ports::audioOutSymbol (v, ch), channelName (ch, mono ? "Output" : "Out"));
-    }
+    for (bool input : { true, false })
+        for (uint32_t ch = 0; ch < channels; ++ch)
+        {
+            t << " ,\n";
+            audioPort (t, v, input, ch);
+        }
     t << " .\n\n";
+    group (t, v, true);
+    group (t, v, false);
 }
 
 std::string plugins (int minor, int micro, const Maker& maker, bool withUi)
@@ -220,11 +247,17 @@ std::string plugins (int minor, int micro, const Maker& maker, bool withUi)
 std::string presets()
 {
     std::ostringstream t;
-    t << prefixes;
+    t << prefixes << uri (Lv2Uris::factoryPreset) << "\n"
+      << "    a rdf:Property ;\n"
+      << "    rdfs:label \"factory preset\" ;\n"
+      << "    rdfs:comment \"The name of the factory preset to load, as the editor's preset menu loads it.\" ;\n"
+      << "    rdfs:range xsd:string .\n\n";
     for (const auto& preset : FactoryPresets::presets)
     {
         t << uri (presetUri (preset)) << "\n    a pset:Preset ;\n    " << appliesToBoth() << " ;\n"
-          << "    rdfs:label " << literal (preset.name) << " ;\n    lv2:port";
+          << "    rdfs:label " << literal (preset.name) << " ;\n"
+          << "    state:state [ " << uri (Lv2Uris::factoryPreset) << " " << literal (preset.name) << " ] ;\n"
+          << "    lv2:port";
         // The ports a preset sets, in host order; the gains and the main
         // switch are not among them, as loading a preset never changes them.
         bool first = true;
