@@ -9,7 +9,9 @@
 
 #include <lv2/atom/atom.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,9 @@ struct Lv2Host
 };
 } // namespace
 
+// libFuzzer's entry point, declared as the driver declares it.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Never shut down: the fuzzer exits from inside its own driver.
@@ -91,18 +96,29 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     else // 2 or 3
     {
-        // An LV2 state: under the plug-in's own property, the old client's or
-        // a preset's (the first byte's upper bits pick), of a type the next
-        // byte picks.
+        // The LV2 plug-in: a state under its own property, the old client's
+        // or a preset's, of a type the next byte picks; or else the data as
+        // the values of its control ports (the first byte's upper bits pick).
         if (size < 2)
             return 0;
-        const char* keys[] = { Lv2Uris::state, Lv2Uris::legacyState, Lv2Uris::factoryPreset };
-        const char* types[] = { LV2_ATOM__Chunk, LV2_ATOM__String, LV2_ATOM__Int, LV2_ATOM__Path };
-        lv2Host->key = lv2Host->map.map (lv2Host, keys[(data[0] >> 2) % 3]);
-        lv2Host->type = lv2Host->map.map (lv2Host, types[data[1] & 3]);
-        lv2Host->value = data + 2;
-        lv2Host->size = size - 2;
-        Lv2State::restore (*lv2, Lv2Host::retrieve, lv2Host);
+        const int what = (data[0] >> 2) % 4;
+        static std::array<float, Lv2Ports::enabled + 1> controls {};
+        if (what < 3)
+        {
+            const char* keys[] = { Lv2Uris::state, Lv2Uris::legacyState, Lv2Uris::factoryPreset };
+            const char* types[] = { LV2_ATOM__Chunk, LV2_ATOM__String, LV2_ATOM__Int, LV2_ATOM__Path };
+            lv2Host->key = lv2Host->map.map (lv2Host, keys[what]);
+            lv2Host->type = lv2Host->map.map (lv2Host, types[data[1] & 3]);
+            lv2Host->value = data + 2;
+            lv2Host->size = size - 2;
+            Lv2State::restore (*lv2, Lv2Host::retrieve, lv2Host);
+        }
+        else
+        {
+            std::memcpy (controls.data(), data + 1, std::min (size - 1, sizeof (controls)));
+            for (uint32_t port = 0; port < controls.size(); ++port)
+                lv2->connect (port, &controls[port]);
+        }
 
         // Still a working plug-in: it runs and saves again.
         std::vector<float> left (64, 0.0f), right (64, 0.0f), outLeft (64), outRight (64);
