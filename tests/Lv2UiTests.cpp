@@ -201,7 +201,8 @@ protected:
         ui = nullptr;
     }
 
-    // Host idle calls until the X server's events have reached the editor.
+    // Host idle calls: the pointer's events, on their way since the test's own
+    // connection synced with the X server, reach the editor in the first.
     void pump (int calls = 20)
     {
         for (int i = 0; i < calls; ++i)
