@@ -32,7 +32,7 @@ const ParamRow expectedParams[] = {
 };
 
 // A VST3 host sees the plug-in's own skewed 0..1 values; an LV2 host maps the
-// real range of each control linearly.
+// real range of each control port linearly.
 float normalised (const ParamRow& r, float v, bool skewed = true)
 {
     const float linear = (v - r.min) / (r.max - r.min);
@@ -50,8 +50,8 @@ juce::File tempDir()
     return dir;
 }
 
-// Hosts order parameters their own way (LV2 hosts sort them), so they are
-// found by name.
+// Found by name: the checks do not depend on the order, which
+// IdentityAndParameters checks on its own.
 juce::AudioProcessorParameter* param (juce::AudioPluginInstance& p, const juce::String& name)
 {
     for (auto* q : p.getParameters())
@@ -111,15 +111,21 @@ TEST_P (Hosted, IdentityAndParameters)
     {
         const auto& e = expectedParams[i];
         SCOPED_TRACE (e.name);
-        // A VST3 host keeps the plug-in's order; an LV2 host sorts by its own rule.
-        auto* q = isVST3() ? params[i] : param (*p, e.name);
+        // Both keep the plug-in's order: the VST3's parameter indices, the
+        // LV2's control ports.
+        auto* q = params[i];
         EXPECT_EQ (q->getName (100), juce::String (e.name));
         EXPECT_NEAR (q->getDefaultValue(), normalised (e, e.def, isVST3()), 1e-5);
         EXPECT_NEAR (q->getValue(), normalised (e, e.def, isVST3()), 1e-5);
         EXPECT_TRUE (q->isAutomatable());
     }
-    // Beyond ours, at most the wrapper's own host bypass.
+    // Beyond ours, at most the host's own bypass (the LV2's enabled port).
     EXPECT_LE (params.size(), 27);
+    if (! isVST3())
+    {
+        ASSERT_NE (p->getBypassParameter(), nullptr);
+        EXPECT_EQ (p->getBypassParameter(), params[26]);
+    }
 }
 
 // The binary really loaded is the one in the bundle the host was pointed at:
@@ -191,9 +197,11 @@ TEST_P (Hosted, StateRoundTripGivesTheSameSound)
     ASSERT_NE (a, nullptr);
     const std::pair<const char*, float> moves[] = { { "HPF", 0.4f }, { "Mid", 0.8f }, { "Saturation Drive", 0.5f },
                                                     { "Saturation Mix", 0.3f }, { "Reverb Mix", 0.25f } };
+    // Set after the prepare: the framework's LV2 host makes a new instance
+    // there from the ports' last values, dropping what the host set since.
+    prepare (*a, 48000.0, 512);
     for (auto [name, v] : moves)
         param (*a, name)->setValueNotifyingHost (v);
-    prepare (*a, 48000.0, 512);
     auto warm = host::voiceLike (24000, 48000.0);
     host::process (*a, warm, 512);
 
@@ -204,11 +212,9 @@ TEST_P (Hosted, StateRoundTripGivesTheSameSound)
     auto b = load();
     ASSERT_NE (b, nullptr);
     b->setStateInformation (state.getData(), (int) state.getSize());
-    if (isVST3()) // an LV2 host learns restored values only from later plug-in messages
-    {
-        for (auto [name, v] : moves)
-            EXPECT_NEAR (param (*b, name)->getValue(), v, 1e-3) << name;
-    }
+    // (An LV2 host restores them as port values.)
+    for (auto [name, v] : moves)
+        EXPECT_NEAR (param (*b, name)->getValue(), v, 1e-3) << name;
 
     // Read back and saved again: byte for byte the same.
     juce::MemoryBlock again;
@@ -265,18 +271,29 @@ TEST_P (Hosted, MatchesTheOfflineRenderer)
 
     auto p = load();
     ASSERT_NE (p, nullptr);
-    for (size_t i = 0; i < std::size (settings); ++i)
-        setReal (*p, settings[i].second, values[i]);
+    auto setAll = [&]
+    {
+        for (size_t i = 0; i < std::size (settings); ++i)
+            setReal (*p, settings[i].second, values[i]);
+    };
+    // The VST3 starts prepared on the settings, as the renderer does; the
+    // framework's LV2 host makes a new instance at the prepare from the
+    // ports' last values, so they are set after it.
+    if (isVST3())
+        setAll();
     prepare (*p, 48000.0, 512);
+    if (! isVST3())
+        setAll();
     auto audio = source;
     host::process (*p, audio, 512);
 
     if (! isVST3())
     {
-        // An LV2 host delivers parameter changes with the first run, after
-        // activation, so the first moments glide from the defaults (width,
-        // makeup) where the renderer starts from the settings; once those
-        // transients have died away the two are the same to float rounding.
+        // The framework's LV2 host writes the control ports with the first
+        // run, after activation, so the first moments glide from the
+        // defaults (width, makeup) where the renderer starts from the
+        // settings; once those transients have died away the two are the
+        // same to float rounding.
         juce::AudioBuffer<float> a (audio.getArrayOfWritePointers(), 2, 2 * 48000, 48000);
         juce::AudioBuffer<float> e (expected.getArrayOfWritePointers(), 2, 2 * 48000, 48000);
         EXPECT_LT (host::maxAbsDiff (a, e), 1.0e-5f);
@@ -380,6 +397,9 @@ TEST_P (Hosted, EditorOpensResizesAndClosesWhileProcessing)
         GTEST_SKIP() << "needs a display; scripts/test runs the suite under xvfb-run";
    #endif
 
+    if (! isVST3() && ! ONDREL_LV2_WITH_UI)
+        GTEST_SKIP() << "this build's LV2 has no editor (source/lv2/Lv2Ui.cpp)";
+
     auto p = load();
     ASSERT_NE (p, nullptr);
     prepare (*p, 48000.0, 512);
@@ -442,13 +462,13 @@ TEST_P (Hosted, HostBypassCrossfades)
     if (bypass == nullptr)
         GTEST_SKIP() << GetParam() << ": this format's host offers no bypass parameter here";
 
+    prepare (*p, 48000.0, 256);
     setReal (*p, "Mid", 9.0f);
     setReal (*p, "Comp Threshold", -30.0f);
     setReal (*p, "Comp Makeup", 6.0f);
     setReal (*p, "Saturation Drive", 12.0f);
     setReal (*p, "Saturation Mix", 40.0f);
     setReal (*p, "Reverb Mix", 30.0f);
-    prepare (*p, 48000.0, 256);
 
     const int block = 256, blocks = 560;
     juce::AudioBuffer<float> audio (2, block * blocks);
@@ -485,3 +505,34 @@ TEST_P (Hosted, HostBypassCrossfades)
     EXPECT_GT (meter.steadyOff, 0.0f);
     EXPECT_LT (meter.switchStep, 1.5f * meter.steadyStep()) << "at sample " << meter.worstSample;
 }
+
+#if JUCE_PLUGINHOST_LV2
+// The LV2 bundle's mono variant: one input, one output, the same controls in
+// the same order, and it processes.
+TEST (HostedLV2, MonoVariant)
+{
+    host::Loader loader;
+    juce::String error;
+    auto p = loader.loadLV2 (ONDREL_LV2_URI "#mono", host::lv2Folder(), 48000.0, 512, error);
+    ASSERT_NE (p, nullptr) << error;
+    EXPECT_EQ (p->getTotalNumInputChannels(), 1);
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 1);
+
+    const auto& params = p->getParameters();
+    ASSERT_EQ (params.size(), 27);
+    for (int i = 0; i < 26; ++i)
+        EXPECT_EQ (params[i]->getName (100), juce::String (expectedParams[i].name));
+    EXPECT_EQ (p->getBypassParameter(), params[26]);
+
+    p->setRateAndBufferSizeDetails (48000.0, 512);
+    p->prepareToPlay (48000.0, 512);
+    param (*p, "Mid")->setValueNotifyingHost (normalised (expectedParams[7], 9.0f, false));
+    const auto stereo = host::voiceLike (48000, 48000.0);
+    juce::AudioBuffer<float> audio (1, stereo.getNumSamples());
+    audio.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
+    const auto in = audio;
+    host::process (*p, audio, 512);
+    EXPECT_TRUE (host::allFinite (audio));
+    EXPECT_GT (host::maxAbsDiff (audio, in), 0.05f);
+}
+#endif

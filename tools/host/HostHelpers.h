@@ -10,6 +10,9 @@
 #ifndef ONDREL_LV2_URI
  #define ONDREL_LV2_URI "" // no LV2 in this build (Windows)
 #endif
+#ifndef ONDREL_LV2_WITH_UI
+ #define ONDREL_LV2_WITH_UI 0
+#endif
 
 // Loads plug-ins from disk the way a host does, through the framework's VST3
 // and LV2 hosting, without linking any of the plug-in's own code.

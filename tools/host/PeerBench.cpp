@@ -89,6 +89,15 @@ bool setByText (juce::AudioProcessorParameter& p, const juce::String& text)
     return true;
 }
 
+// The framework's LV2 host makes a new instance at each prepare from the
+// control ports' last values: a setting made before the first prepare would
+// be lost, so every plug-in is prepared once before it is set.
+void prepareBeforeSetting (juce::AudioPluginInstance& p)
+{
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+}
+
 juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& p, const juce::String& name)
 {
     for (auto* param : p.getParameters())
@@ -177,6 +186,7 @@ int runPeerBench (int argc, char** argv)
     {
         // The every-stage settings (Rock, then drive 12 dB at 40 %, de-esser
         // 60 %, width 160 %, reverb 30 %), through the host's parameters.
+        prepareBeforeSetting (*ours[0]);
         const Setting every[] = {
             { "HPF", "95" }, { "LPF", "16500" }, { "Low", "0" }, { "Mid", "2.2" }, { "High", "1.8" }, { "Air", "0.8" },
             { "Comp Threshold", "-24" }, { "Comp Ratio", "5" }, { "Comp Attack", "4" }, { "Comp Release", "55" },
@@ -202,6 +212,7 @@ int runPeerBench (int argc, char** argv)
                           error.toRawUTF8());
             return 1;
         }
+        prepareBeforeSetting (*p);
         for (const auto& s : peer.settings)
         {
             auto* param = byName (*p, s.name);

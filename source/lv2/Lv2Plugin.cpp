@@ -1,0 +1,230 @@
+#include "Lv2Plugin.h"
+
+#include "../parameters/ParameterTable.h"
+#include "Lv2Options.h"
+
+Lv2Plugin::Lv2Plugin (Lv2Ports::Variant v, double rate, const LV2_URID_Map* uridMap, const LV2_Options_Option* options)
+    : variant (v), sampleRate (rate), map (uridMap)
+{
+    blockSizeHint = Lv2Options::blockSizeHint (map, options);
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    processor = std::make_unique<OndrelAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (variant == Lv2Ports::Variant::mono)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (juce::AudioChannelSet::mono());
+        processor->setBusesLayout (layout);
+    }
+
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSizeHint);
+
+    for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
+    {
+        const auto* id = ParameterTable::all[i].id;
+        parameters[i] = processor->apvts.getParameter (id);
+        rawValues[i] = processor->apvts.getRawParameterValue (id);
+        // What a host sets a port to before it knows better.
+        lastSeen[i] = ParameterTable::all[i].defaultValue;
+    }
+
+    publisher.startTimerHz (30);
+}
+
+Lv2Plugin::~Lv2Plugin()
+{
+    {
+        const juce::ScopedLock sl (publisherLock);
+        publishing = false;
+        publisher.stopTimer();
+    }
+
+    if (active)
+        deactivate();
+}
+
+void Lv2Plugin::connect (uint32_t port, void* data) noexcept
+{
+    using namespace Lv2Ports;
+
+    if (isParameter (port))
+        controls[(size_t) parameterIndexOf (port)] = static_cast<const float*> (data);
+    else if (port == enabled)
+        enabledPort = static_cast<const float*> (data);
+
+    for (uint32_t ch = 0; ch < numChannels (variant); ++ch)
+    {
+        if (port == audioIn (variant, ch))
+            inputs[ch] = static_cast<const float*> (data);
+        else if (port == audioOut (variant, ch))
+            outputs[ch] = static_cast<float*> (data);
+    }
+}
+
+void Lv2Plugin::activate()
+{
+    // Controls a host set before activating count from the start.
+    applyControlPorts();
+
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSizeHint);
+    processor->prepareToPlay (sampleRate, blockSizeHint);
+
+    const int channels = (int) Lv2Ports::numChannels (variant);
+    io.setSize (channels, processor->getPreparedBlockSize(), false, true, false);
+    midi.ensureSize (1);
+    active = true;
+    firstRun = true;
+}
+
+void Lv2Plugin::deactivate()
+{
+    active = false;
+    processor->releaseResources();
+}
+
+bool Lv2Plugin::applyControlPorts() noexcept
+{
+    bool anyChanged = false;
+    for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
+    {
+        if (controls[i] == nullptr)
+            continue;
+
+        const float value = *controls[i];
+        if (value == lastSeen[i] || ! std::isfinite (value))
+            continue;
+
+        lastSeen[i] = value;
+
+        // Written the way a restored state is: the value the audio thread
+        // reads changes here, everyone else hears of it on the message thread.
+        const auto& info = ParameterTable::all[i];
+        auto& parameter = *parameters[i];
+        const float clamped = juce::jlimit (info.minimum, info.maximum, value);
+        const float target = info.isSwitch() ? (clamped >= 0.5f ? 1.0f : 0.0f) : clamped;
+
+        const float before = rawValues[i]->load();
+        parameter.setValue (parameter.convertTo0to1 (target));
+        const float applied = parameter.convertFrom0to1 (parameter.getValue());
+        if (applied != before)
+        {
+            rawValues[i]->store (applied);
+            // What the parameter tree's listener does for any other change
+            // (the current preset now differs from its file): atomics only.
+            processor->parameterChanged (parameter.paramID, applied);
+            unpublished[i].store (true);
+            anyChanged = true;
+        }
+    }
+    return anyChanged;
+}
+
+void Lv2Plugin::passThrough (uint32_t numSamples) noexcept
+{
+    for (uint32_t ch = 0; ch < Lv2Ports::numChannels (variant); ++ch)
+        if (outputs[ch] != nullptr && inputs[ch] != outputs[ch])
+        {
+            if (inputs[ch] != nullptr)
+                std::copy (inputs[ch], inputs[ch] + numSamples, outputs[ch]);
+            else
+                std::fill (outputs[ch], outputs[ch] + numSamples, 0.0f);
+        }
+}
+
+void Lv2Plugin::run (uint32_t numSamples) noexcept
+{
+    const auto channels = Lv2Ports::numChannels (variant);
+    for (uint32_t ch = 0; ch < channels; ++ch)
+        if (inputs[ch] == nullptr || outputs[ch] == nullptr)
+            return passThrough (numSamples);
+
+    // The editor applies a state under this lock (a few microseconds). The
+    // audio thread never waits for it: that block passes unprocessed.
+    const juce::ScopedTryLock lock (processor->getCallbackLock());
+    if (! active || ! lock.isLocked())
+        return passThrough (numSamples);
+
+    // Most hosts connect and set the controls only for the first run: the
+    // processor is then prepared again, before any sample, so that it starts
+    // exactly on them as an offline render of the same settings does instead
+    // of gliding from the defaults. Preparing again at the same rate and size
+    // allocates nothing (the allocation test runs this path).
+    if (applyControlPorts() && firstRun)
+        processor->prepareToPlay (sampleRate, blockSizeHint);
+    if (numSamples > 0)
+        firstRun = false;
+
+    // A missing or unreadable enabled port means processing.
+    const bool bypassed = enabledPort != nullptr && *enabledPort < 0.5f;
+
+    const int chunkSize = io.getNumSamples();
+    for (uint32_t start = 0; start < numSamples; start += (uint32_t) chunkSize)
+    {
+        const int len = (int) std::min<uint32_t> ((uint32_t) chunkSize, numSamples - start);
+
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            io.copyFrom ((int) ch, 0, inputs[ch] + start, len);
+
+        juce::AudioBuffer<float> block (io.getArrayOfWritePointers(), (int) channels, len);
+        if (bypassed)
+            processor->processBlockBypassed (block, midi);
+        else
+            processor->processBlock (block, midi);
+
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            std::copy (block.getReadPointer ((int) ch), block.getReadPointer ((int) ch) + len, outputs[ch] + start);
+    }
+}
+
+void Lv2Plugin::publishPortChanges()
+{
+    for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
+    {
+        if (! unpublished[i].exchange (false))
+            continue;
+
+        auto& parameter = *parameters[i];
+        const float value = rawValues[i]->load();
+        {
+            // The parameter tree, which undo, presets and the chunk read, takes
+            // the value; the framework's adapter already holds it.
+            const juce::ScopedLock sl (treeLock);
+            auto node = processor->apvts.state.getChildWithProperty ("id", parameter.paramID);
+            if (node.isValid() && (float) node.getProperty ("value") != value)
+                node.setProperty ("value", value, nullptr);
+        }
+        parameter.sendValueChangedMessageToListeners (parameter.getValue());
+    }
+}
+
+juce::MemoryBlock Lv2Plugin::createChunk()
+{
+    juce::ValueTree tree;
+    {
+        const juce::ScopedLock sl (treeLock);
+        tree = processor->createFullState();
+    }
+
+    for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
+    {
+        auto node = tree.getChildWithProperty ("id", parameters[i]->paramID);
+        const float value = rawValues[i]->load();
+        if (node.isValid() && (float) node.getProperty ("value") != value)
+            node.setProperty ("value", value, nullptr);
+    }
+
+    juce::MemoryBlock chunk;
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+    return chunk;
+}
+
+void Lv2Plugin::Publisher::timerCallback()
+{
+    const juce::ScopedLock sl (owner.publisherLock);
+    if (owner.publishing)
+        owner.publishPortChanges();
+}

@@ -1,0 +1,628 @@
+// The built LV2 library, loaded from disk and driven as an LV2 host drives it:
+// control ports, the enabled port, any block length, options, state.
+#include <gtest/gtest.h>
+
+#include "Lv2TestHost.h"
+#include "TestHelpers.h"
+
+#include "lv2/Lv2Uris.h"
+#include "parameters/ParameterTable.h"
+#include "state/FullState.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace
+{
+using lv2test::Instance;
+using Variant = Lv2Ports::Variant;
+using Properties = std::map<LV2_URID, lv2test::StoredProperty>;
+
+juce::AudioBuffer<float> voice (int channels, int numSamples)
+{
+    auto audio = test::noise (channels, numSamples, 0.2f, 7);
+    const auto tone = test::sine (channels, numSamples, 220.0, 48000.0, 0.3f);
+    for (int ch = 0; ch < channels; ++ch)
+        audio.addFrom (ch, 0, tone, ch, 0, numSamples);
+    return audio;
+}
+
+// What a saved chunk holds for one parameter (NaN when it is missing).
+float savedValue (const juce::MemoryBlock& chunk, const char* id)
+{
+    const auto tree = FullState::readChunk (chunk.getData(), (int) chunk.getSize());
+    const auto node = tree.getChildWithProperty ("id", juce::String (id));
+    return node.isValid() ? (float) node.getProperty ("value") : std::numeric_limits<float>::quiet_NaN();
+}
+
+// The same settings in the processor itself, set before it is prepared.
+juce::AudioBuffer<float> processorRender (const std::vector<std::pair<const char*, float>>& settings,
+                                          const juce::AudioBuffer<float>& input, std::vector<int> blocks)
+{
+    test::Harness h (48000.0, 1024, input.getNumChannels(), false);
+    for (const auto& [id, value] : settings)
+        h.set (id, value);
+    h.prepare();
+    auto out = input;
+    juce::MidiBuffer midi;
+    size_t next = 0;
+    for (int start = 0; start < out.getNumSamples();)
+    {
+        const int n = std::min (blocks[next++ % blocks.size()], out.getNumSamples() - start);
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+        h.proc->processBlock (view, midi);
+        start += n;
+    }
+    return out;
+}
+
+float maxDiff (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float d = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        d = std::max (d, test::maxAbsDiff (a, b, ch, 0, a.getNumSamples()));
+    return d;
+}
+
+const std::vector<std::pair<const char*, float>> someSettings {
+    { ParamIDs::inputGain, 4.5f }, { ParamIDs::hpfFreq, 120.0f }, { ParamIDs::midGain, 6.0f },
+    { ParamIDs::compRatio, 5.0f }, { ParamIDs::compMakeup, 4.0f }, { ParamIDs::satDrive, 12.0f },
+    { ParamIDs::satMix, 40.0f }, { ParamIDs::width, 160.0f }, { ParamIDs::reverbMix, 30.0f },
+    { ParamIDs::outputGain, -2.0f }
+};
+} // namespace
+
+TEST (Lv2Plugin, OffersBothVariantsByUri)
+{
+    ASSERT_NE (lv2test::descriptor (0), nullptr) << "cannot load " << ONDREL_LV2_BINARY;
+    EXPECT_STREQ (lv2test::descriptor (0)->URI, "https://quilletaudio.com/plugins/ondrel");
+    ASSERT_NE (lv2test::descriptor (1), nullptr);
+    EXPECT_STREQ (lv2test::descriptor (1)->URI, "https://quilletaudio.com/plugins/ondrel#mono");
+    EXPECT_EQ (lv2test::descriptor (2), nullptr);
+    EXPECT_NE (lv2test::descriptor (0)->extension_data (LV2_STATE__interface), nullptr);
+    EXPECT_EQ (lv2test::descriptor (0)->extension_data ("urn:nothing"), nullptr);
+}
+
+// Ports set before activation, blocks of many lengths (none, one sample,
+// beyond anything prepared), separate or shared buffers: the audio is the
+// processor's own with those settings, sample for sample.
+TEST (Lv2Plugin, ControlPortsDriveTheProcessorInAnyBlockLength)
+{
+    struct Case
+    {
+        Variant variant;
+        std::vector<int> blocks;
+        bool inPlace;
+        bool setAfterActivation; // as ffmpeg and lv2file do: only for the first run
+    };
+    const Case cases[] = {
+        { Variant::stereo, { 512 }, false, false },
+        { Variant::stereo, { 1024 }, false, true },
+        { Variant::stereo, { 0, 1, 17, 20000, 300 }, false, true },
+        { Variant::stereo, { 64, 0, 4096 }, true, false },
+        { Variant::mono, { 512 }, false, true },
+        { Variant::mono, { 1, 20000, 0, 333 }, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int channels = c.variant == Variant::stereo ? 2 : 1;
+        SCOPED_TRACE (juce::String (channels) + " channel(s), first block " + juce::String (c.blocks[0])
+                      + (c.inPlace ? ", in place" : "") + (c.setAfterActivation ? ", set after activation" : ""));
+        Instance lv2 (c.variant);
+        ASSERT_TRUE (lv2.isValid());
+        if (c.setAfterActivation)
+            lv2.activate();
+        for (const auto& [id, value] : someSettings)
+            lv2.control (id) = value;
+        if (! c.setAfterActivation)
+            lv2.activate();
+
+        const auto input = voice (channels, 48000);
+        const auto got = lv2.process (input, c.blocks, c.inPlace);
+        // The processor chunks long blocks itself as the library does.
+        std::vector<int> processorBlocks;
+        for (int b : c.blocks)
+            if (b > 0)
+                processorBlocks.push_back (b);
+        const auto expected = processorRender (someSettings, input, processorBlocks);
+
+        EXPECT_EQ (maxDiff (got, expected), 0.0f);
+        EXPECT_GT (maxDiff (got, input), 0.05f);
+    }
+}
+
+// Ports that change while running reach the audio from the block in which
+// they change, and the state records them.
+TEST (Lv2Plugin, PortChangesWhileRunningReachAudioAndState)
+{
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    lv2.activate();
+    const auto input = voice (2, 4800);
+    const auto first = lv2.process (input, { 480 });
+    lv2.control (ParamIDs::outputGain) = -12.0f;
+    const auto second = lv2.process (input, { 480 });
+    EXPECT_FLOAT_EQ (savedValue (lv2.saveChunk(), ParamIDs::outputGain), -12.0f);
+
+    // The same history in the processor: the defaults, then the new gain.
+    test::Harness h (48000.0, 1024, 2);
+    auto a = input, b = input;
+    h.process (a, 480);
+    h.set (ParamIDs::outputGain, -12.0f);
+    h.process (b, 480);
+    EXPECT_EQ (maxDiff (first, a), 0.0f);
+    EXPECT_EQ (maxDiff (second, b), 0.0f);
+    EXPECT_GT (maxDiff (first, second), 0.05f);
+}
+
+// Out of range values are clamped, switches read from 0.5, and NaN or an
+// infinity changes nothing.
+TEST (Lv2Plugin, PortValuesAreClampedAndNonFiniteIgnored)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Step
+    {
+        const char* id;
+        float port, expected;
+    };
+    const Step steps[] = {
+        { ParamIDs::hpfFreq, 1.0e9f, 500.0f },   { ParamIDs::hpfFreq, nan, 500.0f },
+        { ParamIDs::hpfFreq, -inf, 500.0f },     { ParamIDs::hpfFreq, 5.0f, 20.0f },
+        { ParamIDs::lowGain, inf, 0.0f },        { ParamIDs::lowGain, -18.5f, -18.0f },
+        { ParamIDs::mainBypass, 0.7f, 1.0f },    { ParamIDs::mainBypass, 0.2f, 0.0f },
+        { ParamIDs::compBypass, 7.0f, 1.0f },    { ParamIDs::compBypass, -3.0f, 0.0f },
+        { ParamIDs::compAttack, 0.0f, 0.1f },    { ParamIDs::compRatio, 3.333f, 3.33f },
+    };
+
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    lv2.activate();
+    const auto input = voice (2, 256);
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.id) + " = " + juce::String (s.port));
+        lv2.control (s.id) = s.port;
+        const auto out = lv2.process (input, { 256 });
+        EXPECT_NEAR (savedValue (lv2.saveChunk(), s.id), s.expected, 1.0e-4f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
+    }
+}
+
+// A port the host leaves alone never overrides a value set another way (a
+// restored state here, the editor likewise).
+TEST (Lv2Plugin, AnUnchangedPortNeverOverridesTheParameter)
+{
+    Instance a, b;
+    ASSERT_TRUE (a.isValid() && b.isValid());
+    a.control (ParamIDs::hpfFreq) = 300.0f;
+    a.activate();
+    a.process (voice (2, 64), { 64 });
+    Properties saved;
+    ASSERT_EQ (a.save (saved), LV2_STATE_SUCCESS);
+
+    b.control (ParamIDs::hpfFreq) = 100.0f;
+    b.activate();
+    b.process (voice (2, 64), { 64 });
+    ASSERT_EQ (b.restore (saved), LV2_STATE_SUCCESS);
+    b.process (voice (2, 64), { 64 });
+    EXPECT_FLOAT_EQ (savedValue (b.saveChunk(), ParamIDs::hpfFreq), 300.0f);
+
+    b.control (ParamIDs::hpfFreq) = 120.0f;
+    b.process (voice (2, 64), { 64 });
+    EXPECT_FLOAT_EQ (savedValue (b.saveChunk(), ParamIDs::hpfFreq), 120.0f);
+}
+
+// The enabled port is the processor's host bypass: the same crossfade, and
+// fully off the input passes untouched.
+TEST (Lv2Plugin, EnabledPortIsTheHostBypass)
+{
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    for (const auto& [id, value] : someSettings)
+        lv2.control (id) = value;
+    lv2.activate();
+
+    test::Harness h (48000.0, 1024, 2, false);
+    for (const auto& [id, value] : someSettings)
+        h.set (id, value);
+    h.prepare();
+
+    const auto input = voice (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        const bool off = block >= 10 && block < 25;
+        lv2.enabled() = off ? 0.0f : 1.0f;
+        const auto got = lv2.process (input, { 512 });
+        auto expected = input;
+        if (off)
+            h.proc->processBlockBypassed (expected, midi);
+        else
+            h.proc->processBlock (expected, midi);
+        ASSERT_EQ (maxDiff (got, expected), 0.0f) << "block " << block;
+        if (block == 20)
+        {
+            EXPECT_EQ (maxDiff (got, input), 0.0f);
+        }
+        if (block == 35)
+        {
+            EXPECT_GT (maxDiff (got, input), 0.05f);
+        }
+    }
+}
+
+// The state is the processor's own chunk, byte for byte, and comes back
+// byte for byte.
+TEST (Lv2Plugin, StateIsTheProcessorsChunk)
+{
+    Instance a;
+    ASSERT_TRUE (a.isValid());
+    for (const auto& [id, value] : someSettings)
+        a.control (id) = value;
+    a.activate();
+    a.process (voice (2, 512), { 512 });
+
+    test::Harness h (48000.0, 512, 2, false);
+    for (const auto& [id, value] : someSettings)
+        h.set (id, value);
+    juce::MemoryBlock expected;
+    h.proc->getStateInformation (expected);
+
+    Properties saved;
+    ASSERT_EQ (a.save (saved), LV2_STATE_SUCCESS);
+    ASSERT_EQ (saved.size(), 1u);
+    const auto& property = saved.at (a.uridMap.map (Lv2Uris::state));
+    EXPECT_EQ (property.type, a.uridMap.map (LV2_ATOM__Chunk));
+    EXPECT_EQ (juce::MemoryBlock (property.value.data(), property.value.size()), expected);
+
+    // Into a fresh instance and saved again: the same bytes.
+    Instance b;
+    ASSERT_TRUE (b.isValid());
+    ASSERT_EQ (b.restore (saved), LV2_STATE_SUCCESS);
+    EXPECT_EQ (b.saveChunk(), expected);
+}
+
+// A state from a host is untrusted: whatever is wrong with it, nothing changes.
+TEST (Lv2Plugin, UntrustedStateChangesNothing)
+{
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    lv2.control (ParamIDs::midGain) = 5.0f;
+    lv2.activate();
+    lv2.process (voice (2, 64), { 64 });
+    const auto before = lv2.saveChunk();
+    ASSERT_FALSE (before.isEmpty());
+
+    Instance other;
+    other.control (ParamIDs::midGain) = -7.0f;
+    other.activate();
+    other.process (voice (2, 64), { 64 });
+    const auto good = other.saveChunk();
+    const auto* goodBytes = static_cast<const char*> (good.getData());
+
+    auto& map = lv2.uridMap;
+    const auto stateKey = map.map (Lv2Uris::state), legacyKey = map.map (Lv2Uris::legacyState);
+    const auto chunkType = map.map (LV2_ATOM__Chunk), stringType = map.map (LV2_ATOM__String);
+    auto bytes = [] (const std::string& s) { return std::vector<char> (s.begin(), s.end()); };
+    auto legacyOf = [] (const juce::MemoryBlock& m) { auto t = m.toBase64Encoding().toStdString(); return std::vector<char> (t.begin(), t.end() + 1); };
+
+    std::vector<char> oversized (goodBytes, goodBytes + good.getSize());
+    oversized.resize ((1 << 20) + 1, ' ');
+    std::vector<char> noise (4000);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = (char) ((i * 7919u) >> 3);
+
+    struct Case
+    {
+        const char* what;
+        Properties properties;
+        LV2_State_Status expected;
+    };
+    const std::vector<Case> cases {
+        { "nothing stored", {}, LV2_STATE_ERR_NO_PROPERTY },
+        { "chunk stored as a string", { { stateKey, { std::vector<char> (goodBytes, goodBytes + good.getSize()), stringType } } }, LV2_STATE_ERR_BAD_TYPE },
+        { "empty chunk", { { stateKey, { {}, chunkType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "truncated chunk", { { stateKey, { std::vector<char> (goodBytes, goodBytes + good.getSize() / 2), chunkType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "oversized chunk", { { stateKey, { oversized, chunkType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "random bytes", { { stateKey, { noise, chunkType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "old text as a chunk", { { legacyKey, { legacyOf (good), chunkType } } }, LV2_STATE_ERR_BAD_TYPE },
+        { "old text, size beyond its characters", { { legacyKey, { bytes ("999999999.ABCD"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "old text without a size", { { legacyKey, { bytes ("ABCDEFGH"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "old text, negative size", { { legacyKey, { bytes ("-5.ABCDEFGH"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "old text of random bytes", { { legacyKey, { legacyOf (juce::MemoryBlock (noise.data(), noise.size())), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (lv2.restore (c.properties), c.expected);
+        lv2.process (voice (2, 64), { 64 });
+        EXPECT_EQ (lv2.saveChunk(), before);
+    }
+
+    // The same old text intact is accepted: the cases above fail for what
+    // is wrong with them.
+    EXPECT_EQ (lv2.restore ({ { legacyKey, { legacyOf (good), stringType } } }), LV2_STATE_SUCCESS);
+    EXPECT_FLOAT_EQ (savedValue (lv2.saveChunk(), ParamIDs::midGain), -7.0f);
+}
+
+// Without a URID map (an optional feature) the plug-in still runs; it keeps
+// no state.
+TEST (Lv2Plugin, RunsWithoutAnyHostFeature)
+{
+    Instance lv2 (Variant::stereo, 44100.0, false);
+    ASSERT_TRUE (lv2.isValid());
+    lv2.control (ParamIDs::midGain) = 9.0f;
+    lv2.activate();
+    const auto input = voice (2, 4096);
+    EXPECT_GT (maxDiff (lv2.process (input, { 4096 }), input), 0.05f);
+    Properties saved;
+    EXPECT_EQ (lv2.save (saved), LV2_STATE_ERR_NO_FEATURE);
+}
+
+// Options are read by their type whatever size the host declares; one that
+// cannot be read is ignored, never a reason to refuse.
+TEST (Lv2Plugin, InstantiatesWhateverTheOptions)
+{
+    const int32_t int32Block = 2048;
+    const int64_t int64Block = 4096;
+    const float floatBlock = 1024.0f;
+    const char text[] = "512";
+
+    struct Case
+    {
+        const char* what;
+        uint32_t size;
+        const char* type;
+        const void* value;
+    };
+    const Case cases[] = {
+        { "Int declared 8 bytes long (Audacity)", 8, LV2_ATOM__Int, &int64Block },
+        { "Int", 4, LV2_ATOM__Int, &int32Block },
+        { "Long", 8, LV2_ATOM__Long, &int64Block },
+        { "Float", 4, LV2_ATOM__Float, &floatBlock },
+        { "Int declared too short", 2, LV2_ATOM__Int, &int32Block },
+        { "a string", sizeof (text), LV2_ATOM__String, text },
+        { "no value", 4, LV2_ATOM__Int, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& m = lv2test::hostMap();
+        const LV2_Options_Option options[] = {
+            { LV2_OPTIONS_INSTANCE, 0, m.map (LV2_BUF_SIZE__maxBlockLength), c.size, m.map (c.type), c.value },
+            { LV2_OPTIONS_INSTANCE, 0, m.map (LV2_BUF_SIZE__nominalBlockLength), 4, m.map (LV2_ATOM__Int), &int32Block },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        Instance lv2 (Variant::stereo, 48000.0, true, options);
+        ASSERT_TRUE (lv2.isValid());
+        lv2.control (ParamIDs::midGain) = 9.0f;
+        lv2.activate();
+        const auto input = voice (2, 10000);
+        const auto out = lv2.process (input, { 10000 });
+        EXPECT_GT (maxDiff (out, input), 0.05f);
+    }
+}
+
+namespace
+{
+// The triples of one of the bundle's Turtle files, as sordi reads them.
+struct Triple
+{
+    std::string subject, predicate, object;
+};
+
+std::vector<Triple> readTurtle (const juce::File& file)
+{
+    juce::ChildProcess sordi;
+    std::vector<Triple> triples;
+    if (! sordi.start (juce::StringArray { "sordi", "-i", "turtle", "-o", "ntriples", file.getFullPathName() }))
+        return triples;
+    const auto lines = juce::StringArray::fromLines (sordi.readAllProcessOutput());
+    for (auto line : lines)
+    {
+        line = line.trim();
+        if (! line.endsWith (" ."))
+            continue;
+        line = line.dropLastCharacters (2);
+        const auto s = line.upToFirstOccurrenceOf (" ", false, false);
+        const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
+        const auto p = rest.upToFirstOccurrenceOf (" ", false, false);
+        auto o = rest.fromFirstOccurrenceOf (" ", false, false);
+        if (o.startsWith ("\""))
+            o = o.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
+        triples.push_back ({ s.toStdString(), p.toStdString(), o.toStdString() });
+    }
+    return triples;
+}
+
+const std::string rdfsLabel = "<http://www.w3.org/2000/01/rdf-schema#label>";
+const std::string lv2Port = "<http://lv2plug.in/ns/lv2core#port>";
+const std::string lv2Symbol = "<http://lv2plug.in/ns/lv2core#symbol>";
+const std::string psetValue = "<http://lv2plug.in/ns/ext/presets#value>";
+const std::string appliesTo = "<http://lv2plug.in/ns/lv2core#appliesTo>";
+} // namespace
+
+// Each factory preset as a host reads it from the bundle (parsed by sordi,
+// not by the code that wrote it) equals the processor's own, value by value:
+// a host loading it sets the ports it lists, and the plug-in then holds what
+// the editor's preset menu gives, the gains and the main switch untouched.
+TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
+{
+    const juce::File bundle (ONDREL_LV2_BUNDLE);
+    const auto presets = readTurtle (bundle.getChildFile ("presets.ttl"));
+    const auto manifest = readTurtle (bundle.getChildFile ("manifest.ttl"));
+    ASSERT_FALSE (presets.empty()) << "sordi cannot read presets.ttl";
+
+    std::map<std::string, std::string> labels;            // preset URI -> label
+    std::map<std::string, std::vector<std::string>> ports; // preset URI -> port nodes
+    std::map<std::string, std::string> symbols, values;    // port node -> symbol, value
+    for (const auto& t : presets)
+    {
+        if (t.predicate == rdfsLabel)
+            labels[t.subject] = t.object;
+        else if (t.predicate == lv2Port)
+            ports[t.subject].push_back (t.object);
+        else if (t.predicate == lv2Symbol)
+            symbols[t.subject] = t.object;
+        else if (t.predicate == psetValue)
+            values[t.subject] = t.object;
+    }
+
+    std::vector<std::string> listed; // presets the manifest lists for the stereo plug-in
+    for (const auto& t : manifest)
+        if (t.predicate == appliesTo && t.object == "<https://quilletaudio.com/plugins/ondrel>")
+            listed.push_back (t.subject);
+
+    test::Harness reference (48000.0, 512, 2);
+    ASSERT_EQ (labels.size(), (size_t) reference.proc->getFactoryPresetNames().size());
+    EXPECT_EQ (listed.size(), labels.size());
+
+    for (const auto& name : reference.proc->getFactoryPresetNames())
+    {
+        SCOPED_TRACE (name);
+        std::string uri;
+        for (const auto& [u, label] : labels)
+            if (label == name.toStdString())
+                uri = u;
+        ASSERT_FALSE (uri.empty()) << "no preset labelled " << name;
+        EXPECT_NE (std::find (listed.begin(), listed.end(), uri), listed.end()) << "not in the manifest";
+
+        // The editor's way: from a session with its own gains and main switch.
+        test::Harness h (48000.0, 512, 2);
+        h.set (ParamIDs::inputGain, 3.0f);
+        h.set (ParamIDs::outputGain, -4.0f);
+        h.set (ParamIDs::mainBypass, 1.0f);
+        h.proc->applyFactoryPreset (name);
+
+        // The host's way: the same session, then the preset's ports.
+        Instance lv2;
+        ASSERT_TRUE (lv2.isValid());
+        lv2.control (ParamIDs::inputGain) = 3.0f;
+        lv2.control (ParamIDs::outputGain) = -4.0f;
+        lv2.control (ParamIDs::mainBypass) = 1.0f;
+        lv2.activate();
+        lv2.process (voice (2, 64), { 64 });
+
+        std::set<std::string> set;
+        for (const auto& node : ports[uri])
+        {
+            const auto& symbol = symbols[node];
+            ASSERT_GE (ParameterTable::indexOf (symbol), 0) << symbol;
+            const float value = std::stof (values[node]);
+            // The processor snaps to its 0.01 step in float arithmetic.
+            EXPECT_NEAR (value, h.get (symbol.c_str()), 1.0e-5f) << symbol;
+            lv2.control (symbol.c_str()) = value;
+            set.insert (symbol);
+        }
+        // Every control but the gains and the main switch.
+        EXPECT_EQ (set.size(), ParameterTable::all.size() - 3);
+        for (auto* untouched : { ParamIDs::inputGain, ParamIDs::outputGain, ParamIDs::mainBypass })
+            EXPECT_EQ (set.count (untouched), 0u) << untouched;
+
+        lv2.process (voice (2, 64), { 64 });
+        const auto chunk = lv2.saveChunk();
+        for (const auto& p : ParameterTable::all)
+            EXPECT_FLOAT_EQ (savedValue (chunk, p.id), h.get (p.id)) << p.id;
+    }
+}
+
+TEST (Lv2Plugin, RunNeverAllocates)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "allocation functions belong to the sanitizer in this build";
+#endif
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    {
+        // The counter sees the library's own allocations (activation prepares).
+        test::AllocationCounter counter;
+        lv2.activate();
+        ASSERT_GT (counter.count(), 0);
+    }
+    auto audio = voice (2, 20000);
+    auto out = audio;
+    const float* in[2] { audio.getReadPointer (0), audio.getReadPointer (1) };
+    float* outs[2] { out.getWritePointer (0), out.getWritePointer (1) };
+    lv2.connectAudio (in, outs);
+
+    // The first run after activation with new controls prepares again.
+    lv2.control (ParamIDs::reverbMix) = 30.0f;
+    lv2.control (ParamIDs::width) = 150.0f;
+    long total = 0;
+    {
+        test::AllocationCounter counter;
+        lv2.run (256);
+        total += counter.count();
+    }
+
+    for (int round = 0; round < 60; ++round)
+    {
+        lv2.control (ParamIDs::hpfFreq) = 40.0f + (float) round * 7.0f;
+        lv2.control (ParamIDs::midGain) = (float) (round % 9) - 4.0f;
+        lv2.control (ParamIDs::reverbSize) = (float) round;
+        lv2.control (ParamIDs::width) = round % 2 == 0 ? 40.0f : 180.0f;
+        lv2.control (ParamIDs::compBypass) = (float) ((round / 4) % 2);
+        lv2.enabled() = (round / 7) % 3 == 1 ? 0.0f : 1.0f;
+        const uint32_t n = round == 30 ? 20000u : (round == 31 ? 0u : 256u);
+
+        test::AllocationCounter counter;
+        lv2.run (n);
+        total += counter.count();
+    }
+    EXPECT_EQ (total, 0);
+}
+
+// A session saved with the framework's LV2 client (tests/lv2/legacy-state: the
+// state directory lilv wrote for it, as Ardour and jalv do, from the build
+// before this client replaced it; the framework stored the chunk as base-64
+// text) comes back with every setting. The host sets the new control ports
+// to their defaults, having no saved values for them: they must not undo
+// the restored settings.
+TEST (Lv2Plugin, RestoresASessionSavedWithTheFrameworksClient)
+{
+    const auto triples = readTurtle (juce::File (ONDREL_SOURCE_DIR "/tests/lv2/legacy-state/state.ttl"));
+    std::string text;
+    for (const auto& t : triples)
+        if (t.predicate == "<" + std::string (Lv2Uris::legacyState) + ">")
+            text = t.object;
+    ASSERT_FALSE (text.empty()) << "no state in the saved session";
+
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    lv2.activate();
+    lv2.process (voice (2, 512), { 512 });
+    Properties session;
+    session[lv2.uridMap.map (Lv2Uris::legacyState)] = { std::vector<char> (text.c_str(), text.c_str() + text.size() + 1),
+                                                        lv2.uridMap.map (LV2_ATOM__String) };
+    ASSERT_EQ (lv2.restore (session), LV2_STATE_SUCCESS);
+    lv2.process (voice (2, 512), { 512 });
+
+    // What was set in that session: Warm, then edited.
+    const std::pair<const char*, float> expected[] = {
+        { "mainBypass", 0.0f }, { "inputGain", -3.5f }, { "outputGain", 2.25f }, { "toneBypass", 0.0f },
+        { "hpfFreq", 110.0f }, { "lpfFreq", 16500.0f }, { "lowGain", 1.0f }, { "midGain", 0.6f },
+        { "highGain", -1.0f }, { "airGain", -1.8f }, { "compBypass", 0.0f }, { "compThresh", -18.0f },
+        { "compRatio", 2.6f }, { "compAttack", 14.0f }, { "compRelease", 95.0f }, { "compMakeup", 2.5f },
+        { "characterBypass", 0.0f }, { "deEssFreq", 5800.0f }, { "deEssAmount", 14.0f }, { "satDrive", 7.5f },
+        { "satMix", 24.0f }, { "spaceBypass", 1.0f }, { "width", 150.0f }, { "reverbSize", 9.0f },
+        { "reverbDamping", 50.0f }, { "reverbMix", 12.0f } };
+    const auto chunk = lv2.saveChunk();
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (savedValue (chunk, id), value, 1.0e-5f) << id;
+
+    const auto tree = FullState::readChunk (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (tree.getProperty ("uiCurrentPresetName").toString(), "Warm");
+    EXPECT_TRUE ((bool) tree.getProperty ("uiCurrentPresetModified"));
+    EXPECT_FALSE ((bool) tree.getProperty ("uiCurrentPresetIsUser"));
+    EXPECT_TRUE ((bool) tree.getProperty ("uiSavedWindowSizeSet"));
+    EXPECT_EQ ((double) tree.getProperty ("uiSavedWindowWidth"), 1500.0);
+    EXPECT_EQ ((double) tree.getProperty ("uiSavedWindowHeight"), 750.0);
+}
