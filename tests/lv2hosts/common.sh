@@ -85,7 +85,8 @@ reference() { # IN OUT [ondrel-render options...]
 }
 
 # A factory preset as the bundle states it: "symbol value" lines, read from
-# every Turtle file of the bundle with sordi (blank node names made unique per file).
+# every Turtle file of the bundle with sordi (blank node names made unique per
+# file; a label shared by the stereo and mono presets gives its values once).
 preset_values() { # LABEL
     local f i=0
     for f in "$bundle"/*.ttl; do
@@ -100,5 +101,10 @@ preset_values() { # LABEL
             else if ($2 == "<http://lv2plug.in/ns/lv2core#symbol>") sym[$1] = lit(obj)
             else if ($2 == "<http://lv2plug.in/ns/ext/presets#value>") val[$1] = lit(obj)
         }
-        END { for (i = 1; i <= n; ++i) if (owner[ports[i]] in preset && ports[i] in val) print sym[ports[i]], val[ports[i]] }'
+        END {
+            for (i = 1; i <= n; ++i) {
+                p = ports[i]; s = sym[p]
+                if (owner[p] in preset && p in val && !(s in done)) { done[s] = 1; print s, val[p] }
+            }
+        }'
 }
