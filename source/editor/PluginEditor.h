@@ -8,6 +8,7 @@
 #include "../gui/GUI.h"
 #include "AppInfo.h"
 #include "DialogLookAndFeel.h"
+#include "HoverTooltips.h"
 #include "MenuBar.h"
 
 class OndrelAudioProcessor;
@@ -41,7 +42,9 @@ public:
     MenuBar::GuiScalePreset getCurrentGuiScalePreset() const noexcept { return menuBar.currentGuiScalePreset; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     OndrelGUI& getPanel() noexcept { return panel; }
-    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    // The tooltip window while the pointer is over the editor, else nullptr.
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltips.getWindow(); }
+    HoverTooltips& getTooltips() noexcept { return tooltips; }
 
 private:
     juce::Rectangle<int> getAvailableArea() const;
@@ -55,7 +58,7 @@ private:
     // Shows the tooltips of the lamps and the menu bar's buttons in the
     // dialogs' style, inside the editor (a plug-in window of its own).
     juce::SharedResourcePointer<DialogLookAndFeel> dialogLook;
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    HoverTooltips tooltips { *this, dialogLook.get(), 700 };
     bool isApplyingWindowSizing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelAudioProcessorEditor)
