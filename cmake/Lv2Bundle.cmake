@@ -17,9 +17,12 @@ set(ONDREL_LV2_SOURCES
     source/lv2/Lv2MessageThread.cpp
     source/lv2/Lv2Options.cpp
     source/lv2/Lv2State.cpp)
+# The editor's UI (source/lv2/Lv2Ui.cpp and the files beside it named Lv2Ui*),
+# when present, lives in the same library.
 set(ONDREL_LV2_WITH_UI 0)
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/source/lv2/Lv2Ui.cpp")
-    list(APPEND ONDREL_LV2_SOURCES source/lv2/Lv2Ui.cpp)
+    file(GLOB ONDREL_LV2_UI_SOURCES RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS source/lv2/Lv2Ui*.cpp)
+    list(APPEND ONDREL_LV2_SOURCES ${ONDREL_LV2_UI_SOURCES})
     set(ONDREL_LV2_WITH_UI 1)
 endif()
 

@@ -309,6 +309,7 @@ TEST (Lv2Plugin, UntrustedStateChangesNothing)
 
     auto& map = lv2.uridMap;
     const auto stateKey = map.map (Lv2Uris::state), legacyKey = map.map (Lv2Uris::legacyState);
+    const auto presetKey = map.map (Lv2Uris::factoryPreset);
     const auto chunkType = map.map (LV2_ATOM__Chunk), stringType = map.map (LV2_ATOM__String);
     auto bytes = [] (const std::string& s) { return std::vector<char> (s.begin(), s.end()); };
     auto legacyOf = [] (const juce::MemoryBlock& m) { auto t = m.toBase64Encoding().toStdString(); return std::vector<char> (t.begin(), t.end() + 1); };
@@ -337,6 +338,9 @@ TEST (Lv2Plugin, UntrustedStateChangesNothing)
         { "old text without a size", { { legacyKey, { bytes ("ABCDEFGH"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
         { "old text, negative size", { { legacyKey, { bytes ("-5.ABCDEFGH"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
         { "old text of random bytes", { { legacyKey, { legacyOf (juce::MemoryBlock (noise.data(), noise.size())), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "an unknown factory preset", { { presetKey, { bytes ("Airy2"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "a factory preset's name cut short", { { presetKey, { bytes ("Air"), stringType } } }, LV2_STATE_ERR_UNKNOWN },
+        { "a factory preset as a chunk", { { presetKey, { bytes ("Airy"), chunkType } } }, LV2_STATE_ERR_BAD_TYPE },
     };
 
     for (const auto& c : cases)
@@ -448,6 +452,7 @@ const std::string lv2Port = "<http://lv2plug.in/ns/lv2core#port>";
 const std::string lv2Symbol = "<http://lv2plug.in/ns/lv2core#symbol>";
 const std::string psetValue = "<http://lv2plug.in/ns/ext/presets#value>";
 const std::string appliesTo = "<http://lv2plug.in/ns/lv2core#appliesTo>";
+const std::string stateState = "<http://lv2plug.in/ns/ext/state#state>";
 } // namespace
 
 // Each factory preset as a host reads it from the bundle (parsed by sordi,
@@ -464,9 +469,14 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
     std::map<std::string, std::string> labels;            // preset URI -> label
     std::map<std::string, std::vector<std::string>> ports; // preset URI -> port nodes
     std::map<std::string, std::string> symbols, values;    // port node -> symbol, value
+    std::map<std::string, std::string> stateNodes, stateNames; // preset URI -> state node -> preset name
     for (const auto& t : presets)
     {
-        if (t.predicate == rdfsLabel)
+        if (t.predicate == stateState)
+            stateNodes[t.subject] = t.object;
+        else if (t.predicate == "<" + std::string (Lv2Uris::factoryPreset) + ">")
+            stateNames[t.subject] = t.object;
+        else if (t.predicate == rdfsLabel && t.subject.rfind ("<", 0) == 0 && t.subject.find ("#preset-") != std::string::npos)
             labels[t.subject] = t.object;
         else if (t.predicate == lv2Port)
             ports[t.subject].push_back (t.object);
@@ -502,7 +512,8 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
         h.set (ParamIDs::mainBypass, 1.0f);
         h.proc->applyFactoryPreset (name);
 
-        // The host's way: the same session, then the preset's ports.
+        // The host's way: the same session, then the preset's state (as
+        // lilv restores it, before the ports) and its ports.
         Instance lv2;
         ASSERT_TRUE (lv2.isValid());
         lv2.control (ParamIDs::inputGain) = 3.0f;
@@ -510,6 +521,13 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
         lv2.control (ParamIDs::mainBypass) = 1.0f;
         lv2.activate();
         lv2.process (voice (2, 64), { 64 });
+
+        const auto stateName = stateNames[stateNodes[uri]];
+        EXPECT_EQ (stateName, name.toStdString());
+        Properties state;
+        state[lv2.uridMap.map (Lv2Uris::factoryPreset)] = { std::vector<char> (stateName.c_str(), stateName.c_str() + stateName.size() + 1),
+                                                            lv2.uridMap.map (LV2_ATOM__String) };
+        EXPECT_EQ (lv2.restore (state), LV2_STATE_SUCCESS);
 
         std::set<std::string> set;
         for (const auto& node : ports[uri])
@@ -531,6 +549,11 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
         const auto chunk = lv2.saveChunk();
         for (const auto& p : ParameterTable::all)
             EXPECT_FLOAT_EQ (savedValue (chunk, p.id), h.get (p.id)) << p.id;
+
+        // The editor's preset menu shows it as loaded, unmodified.
+        const auto tree = FullState::readChunk (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (tree.getProperty ("uiCurrentPresetName").toString(), name);
+        EXPECT_FALSE ((bool) tree.getProperty ("uiCurrentPresetModified"));
     }
 }
 

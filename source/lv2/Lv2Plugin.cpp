@@ -27,7 +27,9 @@ Lv2Plugin::Lv2Plugin (Lv2Ports::Variant v, double rate, const LV2_URID_Map* urid
         const auto* id = ParameterTable::all[i].id;
         parameters[i] = processor->apvts.getParameter (id);
         rawValues[i] = processor->apvts.getRawParameterValue (id);
-        // What a host sets a port to before it knows better.
+        // What a host sets a port to before it knows better: a port left at
+        // its default then never undoes a state restored without port values
+        // (a session saved with the framework's client, which had no ports).
         lastSeen[i] = ParameterTable::all[i].defaultValue;
     }
 
@@ -181,6 +183,7 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
 
 void Lv2Plugin::publishPortChanges()
 {
+    const juce::ScopedValueSetter<bool> fromPorts (publishingPortValues, true);
     for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
     {
         if (! unpublished[i].exchange (false))

@@ -41,6 +41,10 @@ public:
 
     const LV2_URID_Map* getMap() const noexcept { return map; }
 
+    // True while publishPortChanges() tells the listeners of values that came from the host's
+    // ports (message thread): the UI does not send those back to the host.
+    bool isPublishingPortValues() const noexcept { return publishingPortValues; }
+
 private:
     struct Publisher : juce::Timer
     {
@@ -81,9 +85,11 @@ private:
     juce::MidiBuffer midi;
     bool active = false, firstRun = false;
 
-    Publisher publisher { *this };
+    // The timer goes first on destruction, before the lock its callback takes.
     juce::CriticalSection publisherLock;
     bool publishing = true;
+    bool publishingPortValues = false;
+    Publisher publisher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Plugin)
 };

@@ -12,16 +12,22 @@ namespace
 {
 LV2_URID urid (const LV2_URID_Map& map, const char* uri) { return map.map (map.handle, uri); }
 
+// A string property's text: up to its terminating zero, if it has one
+// within its size.
+juce::String textOf (const char* data, size_t size)
+{
+    size_t length = 0;
+    while (length < size && data[length] != 0)
+        ++length;
+    return juce::String::fromUTF8 (data, (int) length);
+}
+
 // The framework's base-64 text ("<size>.<characters>") back into bytes. Its
 // own decoder trusts the size in front and allocates it: here a size the
 // characters cannot hold refuses the text first.
 bool decodeLegacyText (const char* data, size_t size, juce::MemoryBlock& out)
 {
-    size_t length = 0;
-    while (length < size && data[length] != 0)
-        ++length;
-
-    const auto text = juce::String::fromUTF8 (data, (int) length);
+    const auto text = textOf (data, size);
     const int dot = text.indexOfChar ('.');
     if (dot <= 0 || dot > 9 || ! text.substring (0, dot).containsOnly ("0123456789"))
         return false;
@@ -85,6 +91,18 @@ LV2_State_Status restore (Lv2Plugin& plugin, LV2_State_Retrieve_Function retriev
         if (size > maxChunkBytes * 2 || ! decodeLegacyText (static_cast<const char*> (data), size, chunk))
             return LV2_STATE_ERR_UNKNOWN;
         return applyChunk (plugin, chunk.getData(), chunk.getSize()) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+    }
+
+    if (const void* data = retrieve (handle, urid (*map, Lv2Uris::factoryPreset), &size, &type, &flags))
+    {
+        if (type != urid (*map, LV2_ATOM__String))
+            return LV2_STATE_ERR_BAD_TYPE;
+        const auto name = textOf (static_cast<const char*> (data), std::min<size_t> (size, 256));
+        auto& processor = plugin.getProcessor();
+        if (! processor.getFactoryPresetNames().contains (name))
+            return LV2_STATE_ERR_UNKNOWN;
+        processor.applyFactoryPreset (name);
+        return LV2_STATE_SUCCESS;
     }
 
     return LV2_STATE_ERR_NO_PROPERTY;

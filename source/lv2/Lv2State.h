@@ -4,9 +4,10 @@
 
 class Lv2Plugin;
 
-// The state:interface: the processor's chunk under one property. State from
-// a host is untrusted: anything that is not a chunk this plug-in could have
-// written (wrong type, wrong size, damaged) changes nothing.
+// The state:interface: the processor's chunk under one property (or, from
+// presets.ttl, the name of a factory preset to load). State from a host is
+// untrusted: anything that is not what this plug-in could have written
+// (wrong type, wrong size, damaged, an unknown preset) changes nothing.
 namespace Lv2State
 {
 // Larger than any chunk the plug-in writes by three orders of magnitude.

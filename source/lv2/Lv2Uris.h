@@ -16,6 +16,12 @@ inline constexpr const char* ui = ONDREL_LV2_URI "#ui";
 // Followed by the factory preset's name without spaces.
 inline constexpr const char* presetPrefix = ONDREL_LV2_URI "#preset-";
 
+// The state property of a factory preset in presets.ttl: its name, as an
+// atom:String. A host loading the preset sets its ports and restores this,
+// which loads the preset as the editor's menu does (the current-preset record
+// included).
+inline constexpr const char* factoryPreset = ONDREL_LV2_URI "#factoryPreset";
+
 // The state property: the processor's chunk, as an atom:Chunk.
 inline constexpr const char* state = ONDREL_LV2_URI "#state";
 

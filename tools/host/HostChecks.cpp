@@ -62,6 +62,42 @@ juce::AudioProcessorParameter* param (juce::AudioPluginInstance& p, const juce::
     return &dummy;
 }
 
+// The source as the offline renderer renders it with these options (32-bit
+// float WAV, no tail, 512-sample blocks); empty if it cannot.
+juce::AudioBuffer<float> renderedByTheRenderer (const juce::AudioBuffer<float>& source, const juce::StringArray& options)
+{
+    const auto dir = tempDir();
+    const auto input = dir.getChildFile ("input.wav"), rendered = dir.getChildFile ("rendered.wav");
+    input.deleteFile();
+    rendered.deleteFile();
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (input), 48000.0,
+                                                                         (unsigned int) source.getNumChannels(), 32, {}, 0));
+        if (w == nullptr)
+            return {};
+        w->writeFromAudioSampleBuffer (source, 0, source.getNumSamples());
+    }
+    juce::StringArray cmd { host::renderCommand(), "--quiet", "--tail", "0", "--bits", "32" };
+    cmd.addArray (options);
+    cmd.addArray ({ input.getFullPathName(), rendered.getFullPathName() });
+    juce::ChildProcess render;
+    if (! render.start (cmd))
+        return {};
+    render.readAllProcessOutput();
+    if (render.getExitCode() != 0)
+        return {};
+
+    juce::AudioFormatManager fm;
+    fm.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (fm.createReaderFor (rendered));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> result ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&result, 0, result.getNumSamples(), 0, true, true);
+    return result;
+}
+
 class Hosted : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -243,31 +279,12 @@ TEST_P (Hosted, MatchesTheOfflineRenderer)
         { "width", "Width" }, { "reverbMix", "Reverb Mix" } };
     const float values[] = { 120.0f, 6.0f, 5.0f, 4.0f, 60.0f, 12.0f, 40.0f, 160.0f, 30.0f };
 
-    const auto dir = tempDir();
-    const auto input = dir.getChildFile ("input.wav"), rendered = dir.getChildFile ("rendered.wav");
     const auto source = host::voiceLike (3 * 48000, 48000.0);
-    {
-        input.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (input), 48000.0, 2, 32, {}, 0));
-        ASSERT_NE (w, nullptr);
-        w->writeFromAudioSampleBuffer (source, 0, source.getNumSamples());
-    }
-    juce::StringArray cmd { host::renderCommand(), "--quiet", "--tail", "0", "--bits", "32" };
+    juce::StringArray options;
     for (size_t i = 0; i < std::size (settings); ++i)
-        cmd.addArray ({ "--set", juce::String (settings[i].first) + "=" + juce::String (values[i]) });
-    cmd.addArray ({ input.getFullPathName(), rendered.getFullPathName() });
-    juce::ChildProcess render;
-    ASSERT_TRUE (render.start (cmd));
-    render.readAllProcessOutput();
-    ASSERT_EQ (render.getExitCode(), 0u);
-
-    juce::AudioFormatManager fm;
-    fm.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (fm.createReaderFor (rendered));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> expected (2, (int) reader->lengthInSamples);
-    reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+        options.addArray ({ "--set", juce::String (settings[i].first) + "=" + juce::String (values[i]) });
+    auto expected = renderedByTheRenderer (source, options);
+    ASSERT_EQ (expected.getNumSamples(), source.getNumSamples());
 
     auto p = load();
     ASSERT_NE (p, nullptr);
@@ -534,5 +551,47 @@ TEST (HostedLV2, MonoVariant)
     host::process (*p, audio, 512);
     EXPECT_TRUE (host::allFinite (audio));
     EXPECT_GT (host::maxAbsDiff (audio, in), 0.05f);
+}
+#endif
+
+#if JUCE_PLUGINHOST_LV2
+// The bundle's factory presets as a host's preset menu offers them (the
+// framework's LV2 host lists them as programs): all eleven by name, and one
+// loaded there sounds as the renderer's --preset of the same name.
+TEST (HostedLV2, FactoryPresetsInTheHostsPresetMenu)
+{
+    host::Loader loader;
+    juce::String error;
+    auto p = loader.loadLV2 (ONDREL_LV2_URI, host::lv2Folder(), 48000.0, 512, error);
+    ASSERT_NE (p, nullptr) << error;
+
+    juce::StringArray names;
+    for (int i = 0; i < p->getNumPrograms(); ++i)
+        names.add (p->getProgramName (i));
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), "Airy,Bright,Clean,Dark,Intimate,Podcast,Presence,Rap,Rock,Warm,Wide");
+
+    p->setRateAndBufferSizeDetails (48000.0, 512);
+    p->prepareToPlay (48000.0, 512);
+    int podcast = -1;
+    for (int i = 0; i < p->getNumPrograms(); ++i)
+        if (p->getProgramName (i) == "Podcast")
+            podcast = i;
+    ASSERT_GE (podcast, 0);
+    p->setCurrentProgram (podcast);
+
+    const auto source = host::voiceLike (3 * 48000, 48000.0);
+    auto expected = renderedByTheRenderer (source, { "--preset", "Podcast" });
+    ASSERT_EQ (expected.getNumSamples(), source.getNumSamples());
+    auto audio = source;
+    host::process (*p, audio, 512);
+
+    // Loaded while running, the preset glides in over the first moments
+    // (gains, makeup) where the renderer starts on it; after that the two
+    // are the same to float rounding.
+    juce::AudioBuffer<float> a (audio.getArrayOfWritePointers(), 2, 48000, 2 * 48000);
+    juce::AudioBuffer<float> e (expected.getArrayOfWritePointers(), 2, 48000, 2 * 48000);
+    EXPECT_LT (host::maxAbsDiff (a, e), 1.0e-5f);
+    EXPECT_GT (host::maxAbsDiff (audio, source), 0.01f);
 }
 #endif

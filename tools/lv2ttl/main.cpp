@@ -89,11 +89,13 @@ const char* prefixes =
     "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 const char* appliesToBoth()
 {
@@ -245,11 +247,17 @@ std::string plugins (int minor, int micro, const Maker& maker, bool withUi)
 std::string presets()
 {
     std::ostringstream t;
-    t << prefixes;
+    t << prefixes << uri (Lv2Uris::factoryPreset) << "\n"
+      << "    a rdf:Property ;\n"
+      << "    rdfs:label \"factory preset\" ;\n"
+      << "    rdfs:comment \"The name of the factory preset to load, as the editor's preset menu loads it.\" ;\n"
+      << "    rdfs:range xsd:string .\n\n";
     for (const auto& preset : FactoryPresets::presets)
     {
         t << uri (presetUri (preset)) << "\n    a pset:Preset ;\n    " << appliesToBoth() << " ;\n"
-          << "    rdfs:label " << literal (preset.name) << " ;\n    lv2:port";
+          << "    rdfs:label " << literal (preset.name) << " ;\n"
+          << "    state:state [ " << uri (Lv2Uris::factoryPreset) << " " << literal (preset.name) << " ] ;\n"
+          << "    lv2:port";
         // The ports a preset sets, in host order; the gains and the main
         // switch are not among them, as loading a preset never changes them.
         bool first = true;
