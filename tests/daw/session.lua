@@ -9,7 +9,10 @@
 --   DAW_EVENTS  "T1,T2,T3,T4,T5" sample positions of the automation events
 --   DAW_OUT     the folder each track's export goes to (OUT/<track>/export.wav)
 --   DAW_MANIFEST (create) where the list of source files is written
---   DAW_REPORT  (run, reload) where the parameter values Ardour reports go
+--   DAW_REPORT  (run, reload) where the parameter values Ardour reports go;
+--               DAW_REPORT.insert (run) and DAW_REPORT.generic every control
+--               of each LV2 on a plain track, as its generic panel reads it
+--   DAW_LV2_URI the LV2's URI
 --
 -- create: a session with one track per entry, each output wired to the master
 --         explicitly (a new track's automatic connection may come too late for
@@ -29,7 +32,7 @@ end
 
 local phase = env ("DAW_PHASE")
 local dir, name, rate = env ("DAW_DIR"), env ("DAW_NAME"), tonumber (env ("DAW_RATE"))
-local LV2_URI = "https://quilletaudio.com/plugins/ondrel"
+local LV2_URI = env ("DAW_LV2_URI")
 
 local tracks = {}
 for entry in env ("DAW_TRACKS"):gmatch ("[^,]+") do
@@ -38,7 +41,7 @@ for entry in env ("DAW_TRACKS"):gmatch ("[^,]+") do
 	tracks[#tracks + 1] = { name = n, channels = tonumber (ch), format = fmt, kind = kind }
 end
 
--- The parameters the test touches: ID, the label the VST3 shows, range.
+-- The parameters the test touches: ID, the label the VST3 and the LV2 show, range.
 local PARAMS = {
 	mainBypass = { "Main Bypass", 0, 1 },
 	lowGain = { "Low", -18, 18 },
@@ -62,36 +65,32 @@ local SETTING = {
 }
 local STEP_GAIN = -12 -- dB, outputGain after the step and at the ramp's start
 
--- The controls of an inserted Ondrel by parameter ID, and the designated
--- bypass control Ardour's own bypass button drives ("Bypass" in the VST3, the
--- LV2 "Enabled" port).
+-- The controls of an inserted Ondrel by parameter ID, the designated bypass
+-- control Ardour's own bypass button drives ("Bypass" in the VST3, the LV2
+-- "Enabled" port), and every plug-in control by its label.
 local function controls (proc, format)
 	local a = proc:to_automatable ()
-	local byId, hostBypass = {}, nil
+	local byId, hostBypass, all = {}, nil, {}
 	local labels = {}
 	for id, p in pairs (PARAMS) do labels[p[1]] = id end
 	for param in a:all_automatable_params ():iter () do
 		local ac = a:automation_control (param, false)
-		if not ac:isnil () then
+		if not ac:isnil () and param:type () == ARDOUR.AutomationType.PluginAutomation then
 			local n = ac:name ()
+			all[#all + 1] = { n, ac }
+			if labels[n] then byId[labels[n]] = ac end
 			if format == "lv2" then
-				local id = n:match ("^property%-" .. LV2_URI:gsub ("%p", "%%%0") .. ":(%w+)$")
-				if id then byId[id] = ac end
-				if param:type () == ARDOUR.AutomationType.PluginAutomation
-					and proc:to_insert ():plugin (0):parameter_label (param:id ()) == "Enabled" then
-					hostBypass = ac
-				end
-			else
-				if labels[n] then byId[labels[n]] = ac end
-				if n == "Bypass" then hostBypass = ac end
+				if n == "Enabled" or proc:to_insert ():plugin (0):parameter_label (param:id ()) == "Enabled" then hostBypass = ac end
+			elseif n == "Bypass" then
+				hostBypass = ac
 			end
 		end
 	end
-	return byId, hostBypass
+	return byId, hostBypass, all
 end
 
--- Plug-in units to what the control takes: the LV2's properties take plug-in
--- units, the VST3's parameters 0..1.
+-- Plug-in units to what the control takes: the LV2's control ports take
+-- plug-in units, the VST3's parameters 0..1.
 local function toControl (format, id, value)
 	if format == "lv2" then return value end
 	local p = PARAMS[id]
@@ -147,7 +146,7 @@ end
 --   ramp   the setting; outputGain ramps STEP_GAIN -> 0 dB from T2 to T3 (a
 --          linear lane); Ardour's own bypass on at T4 and off at T5
 local function run_track (track, plan)
-	local proc = insert (track, plan.format)
+	local proc = ondrel_of (track)
 	local byId, hostBypass = controls (proc, plan.format)
 	for _, s in ipairs (SETTING) do
 		assert (byId[s[1]], "no control for " .. s[1])
@@ -183,6 +182,21 @@ local function report (file)
 			local ac = byId[s[1]]
 			out:write (string.format ("%s %s %s %.6f %.6f\n", plan.name, plan.format, s[1], s[2],
 				fromControl (plan.format, s[1], ac:get_value ())))
+		end
+	end
+	out:close ()
+end
+
+-- Every control of each LV2 on a plain track, as Ardour's generic panel reads
+-- it: "track value label" lines.
+local function report_generic (file)
+	local out = assert (io.open (file, "w"))
+	for _, plan in ipairs (tracks) do
+		if plan.format == "lv2" and plan.kind == "plain" then
+			local _, _, all = controls (ondrel_of (Session:route_by_name (plan.name)), plan.format)
+			for _, c in ipairs (all) do
+				out:write (string.format ("%s %.6f %s\n", plan.name, c[2]:get_value (), c[1]))
+			end
 		end
 	end
 	out:close ()
@@ -239,10 +253,16 @@ elseif phase == "run" then
 	f:write (string.format ("%d\n", Session:get_block_size ()))
 	f:close ()
 	for _, plan in ipairs (tracks) do
+		insert (Session:route_by_name (plan.name), plan.format)
+	end
+	ARDOUR.LuaAPI.usleep (100000)
+	report_generic (env ("DAW_REPORT") .. ".insert")
+	for _, plan in ipairs (tracks) do
 		run_track (Session:route_by_name (plan.name), plan)
 	end
 	ARDOUR.LuaAPI.usleep (100000)
 	report (env ("DAW_REPORT"))
+	report_generic (env ("DAW_REPORT") .. ".generic")
 	export_all ()
 	-- Saved unmuted, as a person would leave it.
 	for _, plan in ipairs (tracks) do
@@ -253,6 +273,7 @@ elseif phase == "reload" then
 	assert (load_session (dir, name), "cannot load the session")
 	ARDOUR.LuaAPI.usleep (100000)
 	report (env ("DAW_REPORT"))
+	report_generic (env ("DAW_REPORT") .. ".generic")
 	export_all ()
 else
 	error ("unknown phase " .. phase)
