@@ -7,7 +7,10 @@ void CompressionSection::prepare (const juce::dsp::ProcessSpec& monoSpec)
     // Each compressor serves one channel.
     for (auto& c : compressors)
         c.prepare (monoSpec);
+    for (auto& e : envelopeTwins)
+        e.prepare (monoSpec);
 
+    smallestGainOfLastBlock = 1.0f;
     forgetAppliedSettings();
 }
 
@@ -30,6 +33,17 @@ void CompressionSection::update (const Settings& s)
         c.setRelease (s.release);
     }
 
+    for (auto& e : envelopeTwins)
+    {
+        e.setAttackTime (s.attack);
+        e.setReleaseTime (s.release);
+    }
+
+    // As the framework's compressor derives them from its settings.
+    threshold = juce::Decibels::decibelsToGain (s.threshold, -200.0f);
+    thresholdInverse = 1.0f / threshold;
+    ratioInverse = 1.0f / s.ratio;
+
     lastCompThresh = s.threshold;
     lastCompRatio = s.ratio;
     lastCompAttack = s.attack;
@@ -41,17 +55,35 @@ void CompressionSection::process (juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
     const int n = juce::jmin (buffer.getNumChannels(), 2);
 
+    float largestEnvelope = 0.0f;
+
     for (int c = 0; c < n; ++c)
     {
         auto* d = buffer.getWritePointer (c);
         auto& comp = compressors[(size_t) c];
+        auto& twin = envelopeTwins[(size_t) c];
         for (int i = 0; i < numSamples; ++i)
+        {
+            largestEnvelope = juce::jmax (largestEnvelope, twin.processSample (0, d[i]));
             d[i] = comp.processSample (0, d[i]);
+        }
     }
+
+    // The gain law falls as the envelope rises: the largest envelope value
+    // is where the block was reduced most.
+    smallestGainOfLastBlock = gainForEnvelope (largestEnvelope);
+}
+
+float CompressionSection::gainForEnvelope (float envelope) const noexcept
+{
+    return envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, ratioInverse - 1.0f);
 }
 
 void CompressionSection::reset()
 {
     for (auto& c : compressors)
         c.reset();
+    for (auto& e : envelopeTwins)
+        e.reset();
+    smallestGainOfLastBlock = 1.0f;
 }

@@ -23,10 +23,27 @@ public:
     void process (juce::AudioBuffer<float>&);
     void reset();
 
+    // The smallest gain (linear, at most 1) either compressor applied during
+    // the last process(): the gain of the largest reduction.
+    float smallestGain() const noexcept { return smallestGainOfLastBlock; }
+
     CrossfadeSwitch compMix;
 
 private:
+    // The compressor's gain law on an envelope value, with the same
+    // operations as the framework's compressor, so it gives the very gain
+    // the compressor applied at that envelope value.
+    float gainForEnvelope (float envelope) const noexcept;
+
     std::array<juce::dsp::Compressor<float>, 2> compressors; // [channel]
+
+    // The framework's compressor keeps its envelope and gain to itself. A
+    // twin of its envelope follower per channel (the same framework filter,
+    // same settings, same input, reset together) reads the envelope it
+    // sees; the largest value of a block gives the block's largest reduction.
+    std::array<juce::dsp::BallisticsFilter<float>, 2> envelopeTwins; // [channel]
+    float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
+    float smallestGainOfLastBlock = 1.0f;
 
     float lastCompThresh = 999.0f, lastCompRatio = 999.0f, lastCompAttack = 999.0f, lastCompRelease = 999.0f;
 };
