@@ -5,6 +5,7 @@
 
 #include "TestHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace test;

@@ -9,6 +9,7 @@
 #include "ValueLabels.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
