@@ -382,6 +382,19 @@ void followPeak (std::atomic<float>& meter, float peak)
     meter.store (v < peak ? v + (peak - v) * 0.55f : v * 0.92f);
 }
 
+// The level meters' rise, and their fall held at the block's own value: a
+// reduction that eases a little from one block to the next is shown as it
+// is rather than dropping by 8 % first (8 % of 18 dB is 1.4 dB).
+void followReduction (std::atomic<float>& meter, float reduction)
+{
+    if (! std::isfinite (reduction))
+        reduction = 0.0f;
+    float v = meter.load (std::memory_order_relaxed);
+    if (! std::isfinite (v))
+        v = 0.0f;
+    meter.store (v < reduction ? v + (reduction - v) * 0.55f : juce::jmax (reduction, v * 0.92f));
+}
+
 // The reduction in dB of a stage whose smallest gain was `smallestGain`,
 // behind a crossfade that passes `share` of it (the rest is the dry signal).
 float reductionInDb (float share, float smallestGain)
@@ -401,7 +414,7 @@ void OndrelAudioProcessor::updateReductionMeters (float mainShare)
         if (sectionSwitch.isSettledOff() || mainShare <= CrossfadeSwitch::fullyOff)
             meter.store (0.0f);
         else
-            followPeak (meter, reductionInDb (sectionSwitch.mix.getCurrentValue() * mainShare, smallestGain));
+            followReduction (meter, reductionInDb (sectionSwitch.mix.getCurrentValue() * mainShare, smallestGain));
     };
 
     update (gainReduction, compression.compMix, compression.smallestGain());

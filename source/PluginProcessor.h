@@ -112,9 +112,10 @@ public:
     // renderer read them). Each block gives the largest reduction the stage
     // computed in it (the compressor's over both its unlinked channels), as
     // much of it as the section's and the main switch's crossfades let
-    // through, so 0 once either is fully bypassed; then it is smoothed like
-    // the level meters: 55 % of the way up to a larger value, 8 % down per
-    // block. One writer (the audio thread), any number of readers.
+    // through, and 0 once either is fully bypassed. Smoothed per block like
+    // the level meters, 55 % of the way up to a larger value and 8 % down
+    // otherwise, but never below the block's own value. One writer (the
+    // audio thread), any number of readers.
     std::atomic<float> gainReduction { 0.0f }, deEssReduction { 0.0f };
 
     PresetManager presetManager;

@@ -98,15 +98,15 @@ TEST (ReductionMeters, SteadyToneAboveTheThresholdReadsTheStaticCurve)
 TEST (ReductionMeters, TheCompressorReadsItsLoudestChannel)
 {
     // Unlinked channels: a loud left and a quiet right. The meter shows the
-    // left one's reduction, 20 dB over a -30 dB threshold at 2:1 = 10 dB.
+    // left one's reduction: 10 dB over a -30 dB threshold at 2:1 takes 5 dB.
     auto h = compressorOnly (-30.0f, 2.0f);
     juce::AudioBuffer<float> in (2, 72000);
     in.copyFrom (0, 0, sine (1, 72000, 100.0, fs, 0.1f), 0, 0, 72000);  // -20 dBFS
     in.copyFrom (1, 0, sine (1, 72000, 100.0, fs, 0.02f), 0, 0, 72000); // -34 dBFS, below
     auto out = in;
     h.process (out);
-    EXPECT_NEAR (h.proc->gainReduction.load(), 10.0, 0.02);
-    EXPECT_NEAR (measuredReduction (in, out, 72000 - 4 * block, 4 * block, 0.02f), 10.0, 0.02);
+    EXPECT_NEAR (h.proc->gainReduction.load(), 5.0, 0.02);
+    EXPECT_NEAR (measuredReduction (in, out, 72000 - 4 * block, 4 * block, 0.02f), 5.0, 0.02);
 }
 
 TEST (ReductionMeters, BelowTheThresholdReadsZero)
@@ -181,7 +181,7 @@ TEST (ReductionMeters, DeEsserIgnoresALowToneAndReadsASibilantBurst)
     const double measured = measuredReduction (in, out, onset + length - 4 * block, 4 * block, 0.05f);
     EXPECT_GT (meter, 3.0);
     EXPECT_LT (meter, 9.0);
-    EXPECT_NEAR (meter, measured, 0.05);
+    EXPECT_NEAR (meter, measured, 0.01);
     EXPECT_EQ (h.proc->gainReduction.load(), 0.0f); // the Compression section is off
 }
 
