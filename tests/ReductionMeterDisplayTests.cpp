@@ -129,7 +129,7 @@ TEST (ReductionMeterStrips, BarsGrowFromTheRightToTheirValueOnTheScale)
             double captionShare, share;
         };
 
-        const Case cases[] = { { p.panel.getGainReductionMeter().getBounds(), 0.17, 0.5 },
+        const Case cases[] = { { p.panel.getGainReductionMeter().getBounds(), 0.22, 0.5 },
                                { p.panel.getDeEssMeter().getBounds(), 0.24, 1.0 / 3.0 } };
 
         for (const auto& c : cases)

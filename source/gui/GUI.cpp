@@ -46,7 +46,7 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
       outputMeter ("Output",
                    [&p] { return p.outputLevelLeft.load(); },
                    [&p] { return p.outputLevelRight.load(); }),
-      gainReductionMeter ("GAIN REDUCTION", { 0, 3, 6, 12, 24 }, 0.17f, [&p] { return p.gainReduction.load(); }),
+      gainReductionMeter ("GAIN REDUCTION", { 0, 3, 6, 12, 24 }, 0.22f, [&p] { return p.gainReduction.load(); }),
       deEssMeter ("DE-ESS", { 0, 3, 6, 9 }, 0.24f, [&p] { return p.deEssReduction.load(); })
 {
     for (size_t i = 0; i < cards.size(); ++i)

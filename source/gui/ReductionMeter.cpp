@@ -100,7 +100,7 @@ void OndrelGUI::ReductionMeter::paint (juce::Graphics& g)
 
     // Caption, beside the track, in the group titles' style.
     g.setColour (isActive ? kConsoleMark : withAlphaByte (kConsoleMark, 0x3a));
-    g.setFont (juce::Font (0.4f * H, juce::Font::bold));
+    g.setFont (juce::Font (0.36f * H, juce::Font::bold));
     g.drawText (label, juce::Rectangle<float> (0.0f, track.getY(), juce::jmax (track.getX() - 0.2f * H, 0.0f), th),
                 juce::Justification::centredLeft, true);
 
