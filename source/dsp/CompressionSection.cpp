@@ -7,8 +7,9 @@ void CompressionSection::prepare (const juce::dsp::ProcessSpec& monoSpec)
     // Each compressor serves one channel.
     for (auto& c : compressors)
         c.prepare (monoSpec);
-    for (auto& e : envelopeTwins)
-        e.prepare (monoSpec);
+    twinExpFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / monoSpec.sampleRate;
+    updateTwinConstants();
+    envelopeTwins.fill (0.0f);
 
     smallestGainOfLastBlock = 1.0f;
     forgetAppliedSettings();
@@ -33,11 +34,9 @@ void CompressionSection::update (const Settings& s)
         c.setRelease (s.release);
     }
 
-    for (auto& e : envelopeTwins)
-    {
-        e.setAttackTime (s.attack);
-        e.setReleaseTime (s.release);
-    }
+    twinAttackMs = s.attack;
+    twinReleaseMs = s.release;
+    updateTwinConstants();
 
     // As the framework's compressor derives them from its settings.
     threshold = juce::Decibels::decibelsToGain (s.threshold, -200.0f);
@@ -61,17 +60,31 @@ void CompressionSection::process (juce::AudioBuffer<float>& buffer)
     {
         auto* d = buffer.getWritePointer (c);
         auto& comp = compressors[(size_t) c];
-        auto& twin = envelopeTwins[(size_t) c];
+        float envelope = envelopeTwins[(size_t) c];
         for (int i = 0; i < numSamples; ++i)
         {
-            largestEnvelope = juce::jmax (largestEnvelope, twin.processSample (0, d[i]));
+            // The framework's peak ballistics, operation for operation.
+            const float x = std::abs (d[i]);
+            const float cte = x > envelope ? twinAttack : twinRelease;
+            envelope = x + cte * (envelope - x);
+            largestEnvelope = juce::jmax (largestEnvelope, envelope);
             d[i] = comp.processSample (0, d[i]);
         }
+        envelopeTwins[(size_t) c] = envelope;
     }
 
     // The gain law falls as the envelope rises: the largest envelope value
     // is where the block was reduced most.
     smallestGainOfLastBlock = gainForEnvelope (largestEnvelope);
+}
+
+void CompressionSection::updateTwinConstants()
+{
+    // As juce::dsp::BallisticsFilter derives its coefficients from a time in ms.
+    auto coefficient = [this] (float timeMs)
+    { return timeMs < 1.0e-3f ? 0.0f : static_cast<float> (std::exp (twinExpFactor / timeMs)); };
+    twinAttack = coefficient (twinAttackMs);
+    twinRelease = coefficient (twinReleaseMs);
 }
 
 float CompressionSection::gainForEnvelope (float envelope) const noexcept
@@ -83,7 +96,6 @@ void CompressionSection::reset()
 {
     for (auto& c : compressors)
         c.reset();
-    for (auto& e : envelopeTwins)
-        e.reset();
+    envelopeTwins.fill (0.0f);
     smallestGainOfLastBlock = 1.0f;
 }

@@ -38,10 +38,14 @@ private:
     std::array<juce::dsp::Compressor<float>, 2> compressors; // [channel]
 
     // The framework's compressor keeps its envelope and gain to itself. A
-    // twin of its envelope follower per channel (the same framework filter,
-    // same settings, same input, reset together) reads the envelope it
-    // sees; the largest value of a block gives the block's largest reduction.
-    std::array<juce::dsp::BallisticsFilter<float>, 2> envelopeTwins; // [channel]
+    // twin of its peak envelope follower per channel (the framework's
+    // ballistics filter, same constants, same input, reset together), inline
+    // so that it costs a few operations a sample, reads the envelope it sees;
+    // the largest value of a block gives the block's largest reduction.
+    void updateTwinConstants();
+    std::array<float, 2> envelopeTwins {}; // [channel]
+    double twinExpFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / 44100.0;
+    float twinAttackMs = 1.0f, twinReleaseMs = 100.0f, twinAttack = 0.0f, twinRelease = 0.0f;
     float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
     float smallestGainOfLastBlock = 1.0f;
 
