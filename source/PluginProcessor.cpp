@@ -256,6 +256,7 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     {
         updateMeters (buffer, inputLevelLeft, inputLevelRight);
         updateMeters (buffer, outputLevelLeft, outputLevelRight);
+        updateReductionMeters (0.0f);
         return;
     }
 
@@ -312,6 +313,7 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     clearIfNotFinite (buffer);
     updateMeters (buffer, outputLevelLeft, outputLevelRight);
+    updateReductionMeters (mainMix.mix.getCurrentValue());
 }
 
 //==============================================================================
@@ -361,8 +363,62 @@ void OndrelAudioProcessor::stepHistory (bool redo)
 //==============================================================================
 void OndrelAudioProcessor::clearMeters() noexcept
 {
-    for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
+    for (auto* m : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight, &gainReduction, &deEssReduction })
         m->store (0.0f);
+}
+
+namespace
+{
+// The meters' ballistics: 55 % of the way up to a larger value, 8 % down per
+// block otherwise.
+void followPeak (std::atomic<float>& meter, float peak)
+{
+    // A non-finite value would stick in the meter forever.
+    if (! std::isfinite (peak))
+        peak = 0.0f;
+    float v = meter.load (std::memory_order_relaxed);
+    if (! std::isfinite (v))
+        v = 0.0f;
+    meter.store (v < peak ? v + (peak - v) * 0.55f : v * 0.92f);
+}
+
+// The level meters' rise, and their fall held at the block's own value: a
+// reduction that eases a little from one block to the next is shown as it
+// is rather than dropping by 8 % first (8 % of 18 dB is 1.4 dB).
+void followReduction (std::atomic<float>& meter, float reduction)
+{
+    if (! std::isfinite (reduction))
+        reduction = 0.0f;
+    float v = meter.load (std::memory_order_relaxed);
+    if (! std::isfinite (v))
+        v = 0.0f;
+    meter.store (v < reduction ? v + (reduction - v) * 0.55f : juce::jmax (reduction, v * 0.92f));
+}
+
+// The reduction in dB of a stage whose smallest gain was `smallestGain`,
+// behind a crossfade that passes `share` of it (the rest is the dry signal).
+float reductionInDb (float share, float smallestGain)
+{
+    const float gain = 1.0f - share + share * smallestGain;
+    return gain < 1.0f ? -20.0f * std::log10 (gain) : 0.0f;
+}
+} // namespace
+
+void OndrelAudioProcessor::updateReductionMeters (float mainShare)
+{
+    auto update = [mainShare] (std::atomic<float>& meter, const CrossfadeSwitch& sectionSwitch, float smallestGain)
+    {
+        // A section fully off did not run (its last gain is stale) and takes
+        // nothing off: the meter drops to 0 as the level meters do when the
+        // whole strip is off.
+        if (sectionSwitch.isSettledOff() || mainShare <= CrossfadeSwitch::fullyOff)
+            meter.store (0.0f);
+        else
+            followReduction (meter, reductionInDb (sectionSwitch.mix.getCurrentValue() * mainShare, smallestGain));
+    };
+
+    update (gainReduction, compression.compMix, compression.smallestGain());
+    update (deEssReduction, character.characterMix, character.smallestDeEssGain());
 }
 
 void OndrelAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer,
@@ -374,19 +430,8 @@ void OndrelAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer,
     float p0 = numChannels > 0 ? buffer.getMagnitude (0, 0, numSamples) : 0.0f;
     float p1 = numChannels > 1 ? buffer.getMagnitude (1, 0, numSamples) : p0;
 
-    auto follow = [] (std::atomic<float>& meter, float peak)
-    {
-        // A non-finite level would stick in the meter forever.
-        if (! std::isfinite (peak))
-            peak = 0.0f;
-        float v = meter.load (std::memory_order_relaxed);
-        if (! std::isfinite (v))
-            v = 0.0f;
-        meter.store (v < peak ? v + (peak - v) * 0.55f : v * 0.92f);
-    };
-
-    follow (left, p0);
-    follow (right, p1);
+    followPeak (left, p0);
+    followPeak (right, p1);
 }
 
 // A NaN or infinity that got into the chain (from the host's input or from

@@ -106,6 +106,18 @@ public:
     std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
     std::atomic<float> outputLevelLeft { 0.0f }, outputLevelRight { 0.0f };
 
+    // How much the compressor and the de-esser take off, in dB: 0 when
+    // nothing, never negative (the LV2 client's `gainReduction` and
+    // `deEssReduction` output ports, the editor's reduction meters and the
+    // renderer read them). Each block gives the largest reduction the stage
+    // computed in it (the compressor's over both its unlinked channels), as
+    // much of it as the section's and the main switch's crossfades let
+    // through, and 0 once either is fully bypassed. Smoothed per block like
+    // the level meters, 55 % of the way up to a larger value and 8 % down
+    // otherwise, but never below the block's own value. One writer (the
+    // audio thread), any number of readers.
+    std::atomic<float> gainReduction { 0.0f }, deEssReduction { 0.0f };
+
     PresetManager presetManager;
 
 private:
@@ -158,6 +170,9 @@ private:
     void resetSpaceDSP();
 
     void updateMeters (const juce::AudioBuffer<float>& buffer, std::atomic<float>& left, std::atomic<float>& right);
+    // The two reductions of a block that ran the chain (mainShare: how much
+    // of the processed signal the main switch lets through).
+    void updateReductionMeters (float mainShare);
     void clearMeters() noexcept;
     bool clearIfNotFinite (juce::AudioBuffer<float>& buffer);
 

@@ -15,6 +15,7 @@
 #include "editor/PluginEditor.h"
 #include "gui/GUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -419,6 +420,32 @@ TEST (Accessibility, MetersReadBothChannelsInDecibels)
     EXPECT_EQ (valueOf (out), "Off");
 }
 
+TEST (Accessibility, ReductionMetersReadTheirReductionInDecibels)
+{
+    OpenEditor e;
+    auto& gr = e.panel().getGainReductionMeter();
+    auto& ds = e.panel().getDeEssMeter();
+
+    EXPECT_EQ (handlerOf (gr).getRole(), juce::AccessibilityRole::progressBar);
+    EXPECT_EQ (handlerOf (gr).getTitle(), "Gain reduction");
+    EXPECT_EQ (handlerOf (gr).getDescription(), "How much the compressor takes off, in dB");
+    EXPECT_EQ (handlerOf (ds).getTitle(), "De-esser reduction");
+    EXPECT_EQ (handlerOf (ds).getDescription(), "How much the de-esser takes off, in dB");
+    EXPECT_TRUE (handlerOf (gr).getValueInterface()->isReadOnly());
+    EXPECT_FALSE (gr.getWantsKeyboardFocus());
+
+    e.proc.gainReduction.store (6.04f);
+    e.proc.deEssReduction.store (0.0f);
+    EXPECT_EQ (valueOf (gr), "6.0 dB");
+    EXPECT_EQ (valueOf (ds), "0.0 dB");
+
+    // Dim while their section is off.
+    e.set (ParamIDs::characterBypass, 1.0f);
+    e.panel().timerCallback();
+    EXPECT_EQ (valueOf (gr), "6.0 dB");
+    EXPECT_EQ (valueOf (ds), "Off");
+}
+
 TEST (Accessibility, MenuBarButtonsAreNamedAndThePresetButtonReadsThePreset)
 {
     OpenEditor e;
@@ -484,6 +511,10 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
 
     auto expected = strings ({ "Ondrel", "Menu bar", "Undo", "Preset", "Save preset", "Display size", "Channel strip" });
     expected.insert (expected.end(), kPanelOrder.begin(), kPanelOrder.end());
+    // The reduction meters are read after their section's dials (they are
+    // not Tab stops).
+    expected.insert (std::find (expected.begin(), expected.end(), "Compression Makeup") + 1, "Gain reduction");
+    expected.insert (std::find (expected.begin(), expected.end(), "Character Mix") + 1, "De-esser reduction");
     expected.push_back ("Input level");
     expected.push_back ("Output level");
 
@@ -493,7 +524,7 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     auto& bar = handlerOf (e.editor->getMenuBar());
     auto& panel = handlerOf (e.panel());
     EXPECT_EQ (bar.getChildren().size(), 4u);
-    EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 2);
+    EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 4);
     EXPECT_EQ (handlerOf (e.dial (OndrelGUI::hpfDial)).getParent(), &panel);
 }
 

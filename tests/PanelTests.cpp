@@ -443,7 +443,9 @@ TEST (Panel, ValueLabelsLieAboveTheDialsAndNameLabels)
 {
     OpenPanel p;
     auto& panel = *p.panel;
-    std::vector<juce::Component*> expected { &panel.getBrandLogo(), &panel.getInputMeter(), &panel.getOutputMeter() };
+    // The reduction meters come with the level meters; nothing overlaps them.
+    std::vector<juce::Component*> expected { &panel.getBrandLogo(), &panel.getInputMeter(), &panel.getOutputMeter(),
+                                             &panel.getGainReductionMeter(), &panel.getDeEssMeter() };
 
     for (const auto& row : kButtonRows)
         expected.push_back (&panel.getPowerButton (row.section));

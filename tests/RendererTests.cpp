@@ -108,7 +108,7 @@ TEST (Renderer, PresetsStateAndMeters)
 
     const auto rows = juce::StringArray::fromLines (t.dir.getChildFile ("m.csv").loadFileAsString().trim());
     EXPECT_EQ (rows.size(), 1 + (22050 + 66150 + 511) / 512);
-    EXPECT_EQ (rows[0], "block,time,inputLeft,inputRight,outputLeft,outputRight");
+    EXPECT_EQ (rows[0], "block,time,inputLeft,inputRight,outputLeft,outputRight,gainReduction,deEssReduction");
 
     OndrelAudioProcessor p;
     juce::MemoryBlock chunk;
@@ -158,4 +158,70 @@ TEST (Renderer, FindsUserPresetsAndPresetFiles)
         EXPECT_FLOAT_EQ (real (q, ParamIDs::inputGain), 0.0f) << name; // kept, as a user preset does
     }
     file.deleteFile();
+}
+
+TEST (Renderer, ReductionsInTheMetersAndTheReport)
+{
+    // 1 s of a 100 Hz sine peaking at 0.5 into threshold -30 dB, ratio 4,
+    // with a peak detector that rides the crests: 23.98 dB over, 3/4 of it
+    // taken off, 17.98 dB (tests/ReductionMeterTests.cpp works it out). Then
+    // 1 s of the same tone at -60 dBFS, which the report leaves out (below
+    // -50 dBFS), as it does the tail; the compressor's release would still
+    // read a reduction there.
+    TempDir t;
+    const double fs = 48000.0;
+    juce::AudioBuffer<float> audio (2, 96000);
+    audio.clear();
+    const auto loud = sine (2, 48000, 100.0, fs, 0.5f);
+    const auto quiet = sine (2, 48000, 100.0, fs, 0.001f);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        audio.copyFrom (ch, 0, loud, ch, 0, 48000);
+        audio.copyFrom (ch, 48000, quiet, ch, 0, 48000);
+    }
+    const auto in = t.dir.getChildFile ("tone.wav");
+    writeWav (in, audio, fs, 32);
+
+    const juce::StringArray settings { "--set", "compThresh=-30", "--set", "compRatio=4", "--set", "compAttack=0.1",
+                                       "--set", "compRelease=500", "--set", "toneBypass=1", "--set", "characterBypass=1",
+                                       "--set", "spaceBypass=1" };
+    const double worked = (20.0 * std::log10 (0.5) + 30.0) * 0.75;
+
+    auto args = settings;
+    args.addArray ({ "--quiet", "--tail", "0", "--meters", "--meters-csv", t.path ("m.csv"), "--report", t.path ("r.json"),
+                     in.getFullPathName(), t.path ("out.wav") });
+    const auto r = runRenderer (args);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    // The end of the quiet second: the release has let go; the de-esser is off.
+    EXPECT_TRUE (r.output.contains ("deEssReduction 0.000000")) << r.output;
+
+    // The CSV's last loud block reads the worked reduction.
+    const auto rows = juce::StringArray::fromLines (t.dir.getChildFile ("m.csv").loadFileAsString().trim());
+    const auto lastLoud = juce::StringArray::fromTokens (rows[48000 / 512], ",", "");
+    ASSERT_EQ (lastLoud.size(), 8);
+    EXPECT_NEAR (lastLoud[6].getDoubleValue(), worked, 0.02);
+
+    const auto file = juce::JSON::parse (t.dir.getChildFile ("r.json").loadFileAsString())["files"][0];
+    EXPECT_NEAR ((double) file["compressorMedianReductionDB"], worked, 0.02);
+    EXPECT_NEAR ((double) file["compressorLargestReductionDB"], worked, 0.02);
+    EXPECT_EQ ((double) file["deEsserActiveShare"], 0.0);
+
+    // Sibilance: a steady 8 kHz tone at the de-esser's full amount takes off
+    // 9.1 dB in every loud block (the first already reads 0.55 of it).
+    juce::AudioBuffer<float> hiss = sine (2, 48000, 8000.0, fs, 0.5f);
+    const auto hissFile = t.dir.getChildFile ("hiss.wav");
+    writeWav (hissFile, hiss, fs, 32);
+    const auto h = runRenderer ({ "--quiet", "--tail", "0", "--set", "deEssAmount=100", "--set", "compBypass=1",
+                                  "--report", t.path ("h.json"), hissFile.getFullPathName(), t.path ("hiss-out.wav") });
+    ASSERT_EQ (h.exitCode, 0) << h.output;
+    const auto hissRecord = juce::JSON::parse (t.dir.getChildFile ("h.json").loadFileAsString())["files"][0];
+    EXPECT_EQ ((double) hissRecord["deEsserActiveShare"], 1.0);
+    EXPECT_EQ ((double) hissRecord["compressorLargestReductionDB"], 0.0);
+
+    // Silence only: nothing to report.
+    writeWav (in, juce::AudioBuffer<float> (constant (2, 4800, 0.0f)), fs, 32);
+    const auto s = runRenderer ({ "--quiet", "--report", t.path ("s.json"), in.getFullPathName(), t.path ("s.wav") });
+    ASSERT_EQ (s.exitCode, 0) << s.output;
+    EXPECT_TRUE (juce::JSON::parse (t.dir.getChildFile ("s.json").loadFileAsString())["files"][0]["deEsserActiveShare"].isVoid());
 }

@@ -18,6 +18,7 @@ void CharacterSection::prepare (double rate, const juce::dsp::ProcessSpec& monoS
 
     forgetAppliedSettings();
     deEssEnvelope = 0.0f;
+    smallestDeEssGainOfLastBlock = 1.0f;
     const auto fs = (float) rate;
     deEssAttackCoeff = std::exp (-1.0f / (0.0015f * fs));
     deEssReleaseCoeff = std::exp (-1.0f / (0.08f * fs));
@@ -49,6 +50,7 @@ void CharacterSection::processDeEsser (juce::AudioBuffer<float>& buffer)
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
+    smallestDeEssGainOfLastBlock = 1.0f;
 
     if (numChannels == 0 || numSamples == 0)
         return;
@@ -68,6 +70,7 @@ void CharacterSection::processDeEsser (juce::AudioBuffer<float>& buffer)
     auto& d0 = deEssDetectorStates[0];
     auto& d1 = deEssDetectorStates[1];
     float env = deEssEnvelope;
+    float smallestGain = 1.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -90,12 +93,14 @@ void CharacterSection::processDeEsser (juce::AudioBuffer<float>& buffer)
         env = c * env + (1.0f - c) * level;
 
         const float gain = juce::jlimit (0.35f, 1.0f, 1.0f / (1.0f + 35.0f * k * juce::jmax (env - 0.03f, 0.0f)));
+        smallestGain = juce::jmin (smallestGain, gain);
         x0[i] *= gain;
         if (x1 != nullptr)
             x1[i] *= gain;
     }
 
     deEssEnvelope = env;
+    smallestDeEssGainOfLastBlock = smallestGain;
 }
 
 void CharacterSection::processSaturation (juce::AudioBuffer<float>& buffer)
@@ -127,4 +132,5 @@ void CharacterSection::reset()
         f.reset();
     deEssDetectorStates.fill ({});
     deEssEnvelope = 0.0f;
+    smallestDeEssGainOfLastBlock = 1.0f;
 }

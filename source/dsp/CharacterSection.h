@@ -27,6 +27,10 @@ public:
     void processDeEsser (juce::AudioBuffer<float>&);
     void processSaturation (juce::AudioBuffer<float>&);
 
+    // The smallest gain (linear, at most 1) the de-esser applied during the
+    // last processDeEsser(): 1 when it did nothing.
+    float smallestDeEssGain() const noexcept { return smallestDeEssGainOfLastBlock; }
+
     CrossfadeSwitch characterMix;
 
 private:
@@ -40,4 +44,5 @@ private:
     float deEssAttackCoeff = 0.0f;
     float deEssReleaseCoeff = 0.0f;
     float lastDeEssFreq = -1.0f;
+    float smallestDeEssGainOfLastBlock = 1.0f;
 };

@@ -9,6 +9,7 @@
 #include "ValueLabels.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -44,7 +45,9 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
                   [&p] { return p.inputLevelRight.load(); }),
       outputMeter ("Output",
                    [&p] { return p.outputLevelLeft.load(); },
-                   [&p] { return p.outputLevelRight.load(); })
+                   [&p] { return p.outputLevelRight.load(); }),
+      gainReductionMeter ("GAIN REDUCTION", { 0, 3, 6, 12, 24 }, 0.22f, [&p] { return p.gainReduction.load(); }),
+      deEssMeter ("DE-ESS", { 0, 3, 6, 9 }, 0.24f, [&p] { return p.deEssReduction.load(); })
 {
     for (size_t i = 0; i < cards.size(); ++i)
         cards[i].title = kCardTitles[i];
@@ -52,6 +55,8 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     addAndMakeVisible (brandLogo);
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
+    addAndMakeVisible (gainReductionMeter);
+    addAndMakeVisible (deEssMeter);
 
     for (int s = 0; s < numSections; ++s)
     {
@@ -127,6 +132,10 @@ void OndrelGUI::describeForAccessibility()
     inputMeter.setDescription ("Stereo level meter of the signal after the input gain");
     outputMeter.setTitle ("Output level");
     outputMeter.setDescription ("Stereo level meter of the signal after the output gain");
+    gainReductionMeter.setTitle ("Gain reduction");
+    gainReductionMeter.setDescription ("How much the compressor takes off, in dB");
+    deEssMeter.setTitle ("De-esser reduction");
+    deEssMeter.setDescription ("How much the de-esser takes off, in dB");
 
     // The logo is decoration; each dial's title and value already say what
     // its name label and read-out show.
@@ -148,9 +157,9 @@ void OndrelGUI::describeForAccessibility()
         &tonePowerButton, &getDial (hpfDial), &getDial (lpfDial),
         &getDial (lowDial), &getDial (midDial), &getDial (highDial), &getDial (airDial),
         &compPowerButton, &getDial (thresholdDial), &getDial (ratioDial), &getDial (attackDial),
-        &getDial (releaseDial), &getDial (makeupDial),
+        &getDial (releaseDial), &getDial (makeupDial), &gainReductionMeter,
         &characterPowerButton, &getDial (deEssFreqDial), &getDial (deEssAmountDial), &getDial (driveDial),
-        &getDial (satMixDial),
+        &getDial (satMixDial), &deEssMeter,
         &spacePowerButton, &getDial (widthDial), &getDial (sizeDial), &getDial (dampDial), &getDial (reverbMixDial),
         &getDial (outputDial),
         &inputMeter, &outputMeter,
@@ -220,6 +229,8 @@ void OndrelGUI::timerCallback()
     updateSectionVisualStates();
     inputMeter.refresh();
     outputMeter.refresh();
+    gainReductionMeter.refresh();
+    deEssMeter.refresh();
 }
 
 void OndrelGUI::updateValueLabels()
@@ -294,6 +305,20 @@ void OndrelGUI::updateSectionVisualStates()
         }
     }
 
+    // The reduction meters dim with their section, as its dials do.
+    const std::pair<ReductionMeter*, bool> reductionMeters[] = {
+        { &gainReductionMeter, sectionOn[(size_t) switchOf (compSection).section] },
+        { &deEssMeter, sectionOn[(size_t) switchOf (characterSection).section] },
+    };
+    for (auto [meter, on] : reductionMeters)
+    {
+        if (meter->isActive != on)
+        {
+            meter->isActive = on;
+            meter->repaint();
+        }
+    }
+
     // The header lines and card titles show the five switches.
     shownSwitches = switches;
     repaint (headerArea.getSmallestIntegerContainer());
@@ -356,6 +381,8 @@ void OndrelGUI::resized()
     brandLogo.setBounds (layout.logo);
     inputMeter.setBounds (layout.inputMeter);
     outputMeter.setBounds (layout.outputMeter);
+    gainReductionMeter.setBounds (layout.gainReductionMeter);
+    deEssMeter.setBounds (layout.deEssMeter);
 
     const juce::Font nameFont (layout.nameFontHeight, juce::Font::plain);
     const juce::Font valueFont (layout.valueFontHeight, juce::Font::plain);

@@ -97,6 +97,50 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
     };
 
+    // How much a stage takes off: a caption and a horizontal bar that grows
+    // from the right (0 dB) to the left, on a scale whose marks are equally
+    // spaced, fed by a source in dB (0 = nothing taken off).
+    class ReductionMeter : public juce::Component
+    {
+    public:
+        // captionShare: the part of the width the caption takes at the left.
+        ReductionMeter (const juce::String& caption, std::initializer_list<int> marksInDb, float captionShare,
+                        std::function<float()> reductionInDb);
+
+        void paint (juce::Graphics&) override;
+
+        std::function<float()> reduction;
+        juce::String label;
+        bool isActive = true; // drawn dim, without a bar, while its section is off
+
+        // Asks for a repaint only when the bar's left end has moved by a
+        // quarter pixel or more, or the bar appeared or went. Returns
+        // whether it asked.
+        bool refresh();
+
+        const juce::Array<int>& getMarks() const noexcept { return marks; }
+        // Position on the scale, 0 at 0 dB to 1 at the last mark and beyond.
+        float positionForDb (float dB) const;
+        // The inner well the bar fills, and the x of its left end for a value.
+        juce::Rectangle<float> wellArea() const;
+        float barLeftFor (float dB) const;
+
+        // What a screen reader reads as the meter's value: the reduction in
+        // dB, or "Off" while dim.
+        juce::String accessibleValueText() const;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    private:
+        float shownValue() const;
+        int shownBarKey() const;
+
+        juce::Array<int> marks;
+        float captionShare;
+        int shownBar = -1;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReductionMeter)
+    };
+
     // A round power lamp attached to a bypass switch (toggled = bypassed).
     // onPress runs before the button takes the mouse-down and onRelease after
     // it has handled the mouse-up, so one click is one undo step holding the
@@ -192,6 +236,8 @@ public:
     SectionPowerButton& getPowerButton (Section);
     MeterComponent& getInputMeter() noexcept { return inputMeter; }
     MeterComponent& getOutputMeter() noexcept { return outputMeter; }
+    ReductionMeter& getGainReductionMeter() noexcept { return gainReductionMeter; }
+    ReductionMeter& getDeEssMeter() noexcept { return deEssMeter; }
     BrandLogoSimple& getBrandLogo() noexcept { return brandLogo; }
     const SectionCard& getCard (int index) const { return cards[(size_t) index]; }
     juce::Rectangle<float> getHeaderArea() const noexcept { return headerArea; }
@@ -217,6 +263,7 @@ private:
     BrandLogoSimple brandLogo;
     juce::Rectangle<float> headerArea;
     MeterComponent inputMeter, outputMeter;
+    ReductionMeter gainReductionMeter, deEssMeter;
     SectionPowerButton mainPowerButton { "Main Power" };
     SectionPowerButton tonePowerButton { "Tone Power" };
     SectionPowerButton compPowerButton { "Compression Power" };

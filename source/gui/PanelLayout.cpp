@@ -214,5 +214,22 @@ PanelLayout PanelLayout::forSize (int width, int height)
 
     placeRow (l, rowAreaOf (l.cards[OndrelGUI::outputCard]), { OndrelGUI::outputDial });
 
+    // The reduction meters in the free strip at the bottom of their cards,
+    // under the read-outs (which end at 0.81 of the card's height) and under
+    // the de-esser's group (which ends at 0.825): the compressor's across the
+    // card's content width, the de-esser's within its group's width.
+    {
+        auto strip = [] (juce::Rectangle<int> card, float fx, float fw)
+        {
+            const auto cx = (float) card.getX(), cy = (float) card.getY();
+            const auto cw = (float) card.getWidth(), ch = (float) card.getHeight();
+            return juce::Rectangle<int> { roundHalfAwayFromZero (cx + fx * cw), roundHalfAwayFromZero (cy + 0.845f * ch),
+                                          roundHalfAwayFromZero (fw * cw), roundHalfAwayFromZero (0.105f * ch) };
+        };
+
+        l.gainReductionMeter = strip (l.cards[OndrelGUI::compCard], 0.035f, 0.93f);
+        l.deEssMeter = strip (l.cards[OndrelGUI::characterCard], 0.045f, 0.425f);
+    }
+
     return l;
 }

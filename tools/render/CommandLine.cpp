@@ -33,8 +33,11 @@ const char* const CommandLine::usage =
     "  --out-dir DIR         render each INPUT to DIR under its own name\n"
     "  --format FORMAT       with --out-dir: wav, flac, aiff or ogg (default: as each input)\n"
     "  --jobs N              with --out-dir: files rendered at once (default: the cores)\n"
-    "  --report FILE.json    write the settings and one record per file\n"
-    "  --meters              print the final four meter values (one file only)\n"
+    "  --report FILE.json    write the settings and one record per file, with the compressor's\n"
+    "                        median and largest reduction and the share of blocks where the\n"
+    "                        de-esser takes off more than 1 dB (over blocks above -50 dBFS)\n"
+    "  --meters              print the final meter values: four levels and the compressor's\n"
+    "                        and the de-esser's reduction in dB (one file only)\n"
     "  --meters-csv FILE     write the meter values of every block as CSV (one file only)\n"
     "  --quiet               no progress and no summary\n"
     "  --list-parameters     list the parameter IDs with ranges and defaults\n"
@@ -140,5 +143,6 @@ CommandLine CommandLine::parse (const juce::ArgumentList& args)
         fail ("--meters and --meters-csv take a single INPUT OUTPUT");
 
     s.measure = c.printLoudness || c.report.has_value();
+    s.measureReductions = c.report.has_value();
     return c;
 }

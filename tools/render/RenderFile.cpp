@@ -3,10 +3,12 @@
 #include "PluginProcessor.h"
 #include "../common/ToolSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -121,7 +123,7 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
         csv = std::make_unique<juce::FileOutputStream> (*s.metersCsv);
         if (! csv->openedOk())
             fail ("cannot write meters file " + s.metersCsv->getFullPathName());
-        *csv << "block,time,inputLeft,inputRight,outputLeft,outputRight\n";
+        *csv << "block,time,inputLeft,inputRight,outputLeft,outputRight,gainReduction,deEssReduction\n";
     }
 
     std::optional<LoudnessMeter> inMeter, outMeter;
@@ -134,6 +136,10 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
     juce::AudioBuffer<float> scratch (numChannels, s.blockSize);
     juce::MidiBuffer midi;
     juce::int64 blockIndex = 0;
+
+    // The reductions of the blocks loud enough to be worth compressing.
+    const float loudBlockPeak = juce::Decibels::decibelsToGain (-50.0f);
+    std::vector<float> loudGainReductions, loudDeEssReductions;
 
     for (juce::int64 pos = 0; pos < totalLength; pos += s.blockSize, ++blockIndex)
     {
@@ -152,8 +158,14 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
                 inMeter->add (block, fromFile);
         }
 
-        result.peakIn = juce::jmax (result.peakIn, peakOf (block, n));
+        const auto blockPeakIn = peakOf (block, n);
+        result.peakIn = juce::jmax (result.peakIn, blockPeakIn);
         proc.processBlock (block, midi);
+        if (s.measureReductions && blockPeakIn > loudBlockPeak)
+        {
+            loudGainReductions.push_back (proc.gainReduction.load());
+            loudDeEssReductions.push_back (proc.deEssReduction.load());
+        }
         result.peakOut = juce::jmax (result.peakOut, peakOf (block, n));
         if (outMeter)
             outMeter->add (block, n);
@@ -163,7 +175,8 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
         if (csv != nullptr)
             *csv << juce::String (blockIndex) << "," << juce::String ((double) pos / sampleRate, 6) << ","
                  << juce::String (proc.inputLevelLeft.load(), 6) << "," << juce::String (proc.inputLevelRight.load(), 6) << ","
-                 << juce::String (proc.outputLevelLeft.load(), 6) << "," << juce::String (proc.outputLevelRight.load(), 6) << "\n";
+                 << juce::String (proc.outputLevelLeft.load(), 6) << "," << juce::String (proc.outputLevelRight.load(), 6) << ","
+                 << juce::String (proc.gainReduction.load(), 6) << "," << juce::String (proc.deEssReduction.load(), 6) << "\n";
 
         framesDone += n;
     }
@@ -202,6 +215,22 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
 
     result.meters = { proc.inputLevelLeft.load(), proc.inputLevelRight.load(),
                       proc.outputLevelLeft.load(), proc.outputLevelRight.load() };
+    result.gainReduction = proc.gainReduction.load();
+    result.deEssReduction = proc.deEssReduction.load();
+
+    if (! loudGainReductions.empty())
+    {
+        // The median of an even count is the mean of the middle two.
+        auto sorted = loudGainReductions;
+        std::sort (sorted.begin(), sorted.end());
+        const auto mid = sorted.size() / 2;
+        result.compressorMedianReductionDB = sorted.size() % 2 == 1 ? (double) sorted[mid]
+                                                                     : 0.5 * ((double) sorted[mid - 1] + (double) sorted[mid]);
+        result.compressorLargestReductionDB = (double) sorted.back();
+        const auto active = std::count_if (loudDeEssReductions.begin(), loudDeEssReductions.end(),
+                                           [] (float r) { return r > 1.0f; });
+        result.deEsserActiveShare = (double) active / (double) loudDeEssReductions.size();
+    }
 }
 } // namespace
 

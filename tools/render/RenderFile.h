@@ -27,6 +27,7 @@ struct RenderSettings
     std::optional<int> bits;     // else as the input where the format allows, else 24
     double tailSeconds = 0.0;
     bool measure = false;        // loudness of the input and of the output
+    bool measureReductions = false; // the compressor's and the de-esser's reduction over the loud blocks
     std::optional<LoudnessTarget> target;
     double ceilingDBTP = -1.0;
     std::optional<juce::File> metersCsv;
@@ -42,6 +43,13 @@ struct FileResult
     double sampleRate = 0.0, audioSeconds = 0.0;
     double peakIn = 0.0, peakOut = 0.0; // linear
     std::array<float, 4> meters {};     // input left, right, output left, right, at the end
+    float gainReduction = 0.0f, deEssReduction = 0.0f; // dB, at the end
+
+    // Over the blocks whose input peaks above -50 dBFS, as the reduction
+    // meters read after each: the compressor's median and largest reduction
+    // (dB) and the share of those blocks where the de-esser takes off more
+    // than 1 dB; empty when no block is that loud (or not measured).
+    std::optional<double> compressorMedianReductionDB, compressorLargestReductionDB, deEsserActiveShare;
 
     std::optional<Loudness> inputLoudness, outputLoudness;
     std::optional<double> targetLUFS;

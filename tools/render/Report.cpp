@@ -70,6 +70,11 @@ juce::var record (const FileResult& r)
         o->setProperty ("targetLUFS", r.targetLUFS ? juce::var (*r.targetLUFS) : juce::var());
         o->setProperty ("gainDB", r.gain.gainDB);
         o->setProperty ("limitedByCeiling", r.gain.limitedByCeiling);
+
+        auto orNullNumber = [] (const std::optional<double>& v) { return v ? juce::var (*v) : juce::var(); };
+        o->setProperty ("compressorMedianReductionDB", orNullNumber (r.compressorMedianReductionDB));
+        o->setProperty ("compressorLargestReductionDB", orNullNumber (r.compressorLargestReductionDB));
+        o->setProperty ("deEsserActiveShare", orNullNumber (r.deEsserActiveShare));
     }
     return o;
 }

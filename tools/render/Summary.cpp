@@ -35,8 +35,9 @@ void printResult (const FileResult& r, const CommandLine& c)
     }
 
     if (c.printMeters)
-        std::printf ("meters: inputLeft %.6f inputRight %.6f outputLeft %.6f outputRight %.6f\n",
-                     r.meters[0], r.meters[1], r.meters[2], r.meters[3]);
+        std::printf ("meters: inputLeft %.6f inputRight %.6f outputLeft %.6f outputRight %.6f "
+                     "gainReduction %.6f deEssReduction %.6f\n",
+                     r.meters[0], r.meters[1], r.meters[2], r.meters[3], r.gainReduction, r.deEssReduction);
 
     if (! c.quiet)
         std::printf ("rendered %s -> %s: %.2f s of audio + %.2f s tail, %d ch, %.0f Hz, %d-sample blocks, %d-bit%s; "

@@ -1,6 +1,7 @@
 // ondrel-snapshot: paints the real editor (menu bar and panel) into a PNG
 // without a screen or a host, at a chosen display size or pixel size, with a
-// chosen preset, parameter settings and meter levels.
+// chosen preset, parameter settings and meter levels, or with the meters as
+// an audio file leaves them at a chosen moment.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,6 +9,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizing.h"
 #include "../common/ToolSettings.h"
+#include "Feed.h"
 #include "../common/VersionOption.h"
 
 #include <cstdio>
@@ -30,6 +32,10 @@ const char* const usageText =
     "  --set ID=VALUE             set a parameter in real units (repeatable)\n"
     "  --meters IL,IR,OL,OR       meter levels (linear, 1 = full scale) of the\n"
     "                             input and output meters, left and right\n"
+    "  --feed FILE                run the processor over an audio file (mono or\n"
+    "                             stereo) first, so that every meter shows what\n"
+    "                             it does\n"
+    "  --at SECONDS               with --feed: stop there (default: the file's end)\n"
     "  --help                     this text\n"
     "  --version                  print the version and exit\n";
 
@@ -74,7 +80,7 @@ void useDisplay (juce::Point<int> usable)
 int run (const juce::StringArray& args)
 {
     juce::StringArray sets;
-    std::optional<juce::String> output, presetName, sizeText, metersText;
+    std::optional<juce::String> output, presetName, sizeText, metersText, feedText, atText;
     juce::String scaleText ("100"), displayText ("1920x1055");
 
     for (int i = 0; i < args.size(); ++i)
@@ -97,6 +103,8 @@ int run (const juce::StringArray& args)
         else if (name == "--preset") presetName = next();
         else if (name == "--set") sets.add (next());
         else if (name == "--meters") metersText = next();
+        else if (name == "--feed") feedText = next();
+        else if (name == "--at") atText = next();
         else if (a.startsWith ("--")) fail ("unknown option " + a + " (see --help)");
         else if (output.has_value()) fail ("only one OUTPUT, got '" + *output + "' and '" + a + "'");
         else output = a;
@@ -131,6 +139,14 @@ int run (const juce::StringArray& args)
         }
     }
 
+    if (atText.has_value() && ! feedText.has_value())
+        fail ("--at goes with --feed");
+    if (feedText.has_value() && metersText.has_value())
+        fail ("--meters and --feed both set the meters; give one");
+    std::optional<double> feedAt;
+    if (atText.has_value())
+        feedAt = parseNumber (*atText, "--at");
+
     useDisplay (display);
 
     OndrelAudioProcessor proc;
@@ -139,11 +155,18 @@ int run (const juce::StringArray& args)
     for (const auto& s : sets)
         applySet (proc, s);
 
-    // What the processor would have published while playing.
-    proc.inputLevelLeft = meters[0];
-    proc.inputLevelRight = meters[1];
-    proc.outputLevelLeft = meters[2];
-    proc.outputLevelRight = meters[3];
+    if (feedText.has_value())
+    {
+        feedProcessor (proc, juce::File::getCurrentWorkingDirectory().getChildFile (*feedText), feedAt);
+    }
+    else
+    {
+        // What the processor would have published while playing.
+        proc.inputLevelLeft = meters[0];
+        proc.inputLevelRight = meters[1];
+        proc.outputLevelLeft = meters[2];
+        proc.outputLevelRight = meters[3];
+    }
 
     OndrelAudioProcessorEditor editor (proc);
 
