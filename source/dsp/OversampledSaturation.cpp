@@ -1,0 +1,278 @@
+#include "OversampledSaturation.h"
+
+#include "EllipticLowPass.h"
+#include "PolyphaseHalfBand.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+constexpr double stopAttenuationDb = 90.0;
+
+// Half-band transition widths, relative to the higher rate: up to 2x the band
+// to keep is 0.4535 of the host rate; at 4x and 8x the filters must stop from
+// 1.5 and 3.5 host rates on, so they pass up to 0.5 of it.
+constexpr double transition1 = 0.5 - OversampledSaturation::passEdge;
+constexpr double transition2 = 0.5 - 2.0 * 0.5 / 4.0;
+constexpr double transition3 = 0.5 - 2.0 * 0.5 / 8.0;
+
+EllipticLowPass::Spec ellipticSpec()
+{
+    return { OversampledSaturation::passEdge, 0.5, 2.0, 0.01, stopAttenuationDb };
+}
+
+template <typename Target>
+void assignAllPasses (Target& t, const std::vector<double>& c)
+{
+    assert (c.size() == t.c.size());
+    for (size_t k = 0; k < t.c.size() && k < c.size(); ++k)
+        t.c[k] = (float) c[k];
+}
+
+template <typename Target>
+void assignBiquads (Target& t, const std::vector<EllipticLowPass::Section>& sections)
+{
+    assert (sections.size() == t.b0.size());
+    for (size_t k = 0; k < t.b0.size() && k < sections.size(); ++k)
+    {
+        t.b0[k] = (float) sections[k].b0;
+        t.b1[k] = (float) sections[k].b1;
+        t.b2[k] = (float) sections[k].b2;
+        t.a1[k] = (float) sections[k].a1;
+        t.a2[k] = (float) sections[k].a2;
+    }
+}
+
+// tanh of x within +-9 (beyond, it is 1 in single precision) to within
+// 2e-7, written so that the compiler can vectorise it: (e - 1) / (e + 1) with
+// e = exp (2x) = 2^n * 2^r, 2^r by its Taylor series for |r| <= 0.5. The
+// clamping happens in a loop of its own, for the same reason.
+inline float tanhWithinNine (float x) noexcept
+{
+    const float t = x * 2.88539008f; // 2x / ln 2
+    const float n = (t + 12582912.0f) - 12582912.0f; // rounded to nearest
+    const float r = (t - n) * 0.693147181f;
+    const float p = 1.0f + r * (1.0f + r * (0.5f + r * (1.0f / 6.0f + r * (1.0f / 24.0f + r * (1.0f / 120.0f + r * (1.0f / 720.0f))))));
+    const auto bits = ((std::int32_t) n + 127) * (1 << 23);
+    float scale;
+    std::memcpy (&scale, &bits, sizeof scale);
+    const float e = p * scale;
+    return (e - 1.0f) / (e + 1.0f);
+}
+
+// The filters run on one or two channels at once (L lanes): the two
+// channels' recursions are independent, so the processor overlaps them.
+// Buffers hold the lanes interleaved; states are copied into locals for the
+// length of a loop, so that they can stay in registers.
+
+// One all-pass branch: each section y = c (x - y1) + x1 at the lower rate.
+template <int N, int first, int L, typename C, typename S>
+inline void branch (const C& c, S (&s)[L], float (&v)[L]) noexcept
+{
+    for (int k = first; k < N; k += 2)
+        for (int l = 0; l < L; ++l)
+        {
+            const float y = (v[l] - s[l].y[k]) * c.c[k] + s[l].x[k];
+            s[l].x[k] = v[l];
+            s[l].y[k] = y;
+            v[l] = y;
+        }
+}
+
+// n frames in, 2n out: the two branches give the even and the odd samples.
+template <int N, int L, typename C, typename S>
+void upHalfBand (const C& c, S* const* state, const float* in, float* out, int n) noexcept
+{
+    S s[L];
+    for (int l = 0; l < L; ++l)
+        s[l] = *state[l];
+    for (int i = 0; i < n; ++i)
+    {
+        float even[L], odd[L];
+        for (int l = 0; l < L; ++l)
+            even[l] = odd[l] = in[i * L + l];
+        branch<N, 0> (c, s, even);
+        branch<N, 1> (c, s, odd);
+        for (int l = 0; l < L; ++l)
+        {
+            out[2 * i * L + l] = even[l];
+            out[(2 * i + 1) * L + l] = odd[l];
+        }
+    }
+    for (int l = 0; l < L; ++l)
+        *state[l] = s[l];
+}
+
+// 2n frames in, n out.
+template <int N, int L, typename C, typename S>
+void downHalfBand (const C& c, S* const* state, const float* in, float* out, int n) noexcept
+{
+    S s[L];
+    for (int l = 0; l < L; ++l)
+        s[l] = *state[l];
+    for (int i = 0; i < n; ++i)
+    {
+        float later[L], earlier[L];
+        for (int l = 0; l < L; ++l)
+        {
+            later[l] = in[(2 * i + 1) * L + l];
+            earlier[l] = in[2 * i * L + l];
+        }
+        branch<N, 0> (c, s, later);
+        branch<N, 1> (c, s, earlier);
+        for (int l = 0; l < L; ++l)
+            out[i * L + l] = 0.5f * (later[l] + earlier[l]);
+    }
+    for (int l = 0; l < L; ++l)
+        *state[l] = s[l];
+}
+
+// One frame through a biquad cascade (transposed direct form II).
+template <int N, int L, typename C, typename S>
+inline void biquads (const C& c, S (&s)[L], float (&x)[L]) noexcept
+{
+    for (int k = 0; k < N; ++k)
+        for (int l = 0; l < L; ++l)
+        {
+            const float y = c.b0[k] * x[l] + s[l].s1[k];
+            s[l].s1[k] = c.b1[k] * x[l] - c.a1[k] * y + s[l].s2[k];
+            s[l].s2[k] = c.b2[k] * x[l] - c.a2[k] * y;
+            x[l] = y;
+        }
+}
+
+// 2n interleaved frames in, n frames out to the channels' own buffers.
+template <int N, int L, typename C, typename S>
+void downElliptic (const C& c, S* const* state, const float* in, float* const* out, int n) noexcept
+{
+    S s[L];
+    for (int l = 0; l < L; ++l)
+        s[l] = *state[l];
+    for (int i = 0; i < n; ++i)
+    {
+        float kept[L], dropped[L];
+        for (int l = 0; l < L; ++l)
+        {
+            kept[l] = in[2 * i * L + l];
+            dropped[l] = in[(2 * i + 1) * L + l];
+        }
+        biquads<N> (c, s, kept);
+        biquads<N> (c, s, dropped);
+        for (int l = 0; l < L; ++l)
+            out[l][i] = kept[l];
+    }
+    for (int l = 0; l < L; ++l)
+        *state[l] = s[l];
+}
+} // namespace
+
+OversampledSaturation::OversampledSaturation()
+{
+    // The designs are relative to the host rate: the same at every rate.
+    assignAllPasses (halfBand1, PolyphaseHalfBand::design (transition1, stopAttenuationDb));
+    assignBiquads (elliptic1, EllipticLowPass::design (ellipticSpec()));
+    assignAllPasses (halfBand2, PolyphaseHalfBand::design (transition2, stopAttenuationDb));
+    assignAllPasses (halfBand3, PolyphaseHalfBand::design (transition3, stopAttenuationDb));
+}
+
+void OversampledSaturation::prepare (double sampleRate, int maxChannels)
+{
+    numStages = 1;
+    while (numStages < maxStages && (double) (1 << numStages) * sampleRate < 352800.0 - 1.0)
+        ++numStages;
+
+    states.assign ((size_t) std::max (maxChannels, 1), {});
+    work.assign ((size_t) (3 * 2 * (chunk << maxStages)), 0.0f); // two stages' buffers and the driven signal, two channels each
+}
+
+void OversampledSaturation::reset()
+{
+    std::fill (states.begin(), states.end(), ChannelState {});
+}
+
+double OversampledSaturation::magnitude (double f) const
+{
+    // Up through the half-bands, down through the same half-bands and the
+    // elliptic filter: each at f relative to its own rate.
+    double m = PolyphaseHalfBand::magnitude (PolyphaseHalfBand::design (transition1, stopAttenuationDb), f / 2.0)
+             * EllipticLowPass::magnitude (EllipticLowPass::design (ellipticSpec()), f, 2.0);
+    if (numStages > 1)
+        m *= std::pow (PolyphaseHalfBand::magnitude (PolyphaseHalfBand::design (transition2, stopAttenuationDb), f / 4.0), 2.0);
+    if (numStages > 2)
+        m *= std::pow (PolyphaseHalfBand::magnitude (PolyphaseHalfBand::design (transition3, stopAttenuationDb), f / 8.0), 2.0);
+    return m;
+}
+
+void OversampledSaturation::process (float* const* channels, int numChannels, int numSamples, const Curve& curve) noexcept
+{
+    numChannels = std::min (numChannels, (int) states.size());
+    for (int ch = 0; ch < numChannels; ch += 2)
+    {
+        const bool pair = ch + 1 < numChannels;
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            float* x[2] = { channels[ch] + start, pair ? channels[ch + 1] + start : nullptr };
+            ChannelState* st[2] = { &states[(size_t) ch], pair ? &states[(size_t) ch + 1] : nullptr };
+            if (pair)
+                processChunk<2> (x, n, st, curve);
+            else
+                processChunk<1> (x, n, st, curve);
+        }
+    }
+}
+
+template <int L>
+void OversampledSaturation::processChunk (float* const* x, int n, ChannelState* const* st, const Curve& curve) noexcept
+{
+    const int size = L * (chunk << maxStages);
+    float* a = work.data();
+    float* b = a + size;
+
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < L; ++l)
+            b[i * L + l] = x[l][i];
+
+    auto stateOf = [st] (auto member)
+    {
+        std::array<std::remove_reference_t<decltype (st[0]->*member)>*, L> p {};
+        for (int l = 0; l < L; ++l)
+            p[(size_t) l] = &(st[l]->*member);
+        return p;
+    };
+
+    // Up: b (n frames) -> a (2n) -> b (4n) -> a (8n), as far as the stages go.
+    upHalfBand<7, L> (halfBand1, stateOf (&ChannelState::up1).data(), b, a, n);
+    float* raised = a;
+    if (numStages > 1)
+    {
+        upHalfBand<4, L> (halfBand2, stateOf (&ChannelState::up2).data(), a, b, 2 * n);
+        raised = b;
+    }
+    if (numStages > 2)
+    {
+        upHalfBand<2, L> (halfBand3, stateOf (&ChannelState::up3).data(), b, a, 4 * n);
+        raised = a;
+    }
+
+    const int m = L * (n << numStages);
+    const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
+    if (wet > 0.0f)
+    {
+        float* driven = b + size;
+        for (int i = 0; i < m; ++i)
+            driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
+        for (int i = 0; i < m; ++i)
+            raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
+    }
+
+    if (numStages > 2)
+        downHalfBand<2, L> (halfBand3, stateOf (&ChannelState::down3).data(), a, b, 4 * n);
+    if (numStages > 1)
+        downHalfBand<4, L> (halfBand2, stateOf (&ChannelState::down2).data(), b, a, 2 * n);
+    downElliptic<6, L> (elliptic1, stateOf (&ChannelState::down1).data(), a, x, n);
+}
