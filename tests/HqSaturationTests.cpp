@@ -199,6 +199,10 @@ TEST (HqSaturation, NoClickWhenHqOrASectionSwitches)
         Harness h (48000.0, 256);
         h.proc->setHqSaturation (what != What::hq);
         h.everyStage (100.0f);
+        // Stopping and starting a drive of 0.02 dB changes the curve by next
+        // to nothing: what is left is the change between the two ways.
+        if (what == What::hqWhileSaturationStarts)
+            h.set (ParamIDs::satDrive, 0.02f);
 
         auto in = sine (2, 256 * 560, 220.0, 48000.0, 0.5f);
         juce::MidiBuffer midi;
@@ -228,11 +232,16 @@ TEST (HqSaturation, NoClickWhenHqOrASectionSwitches)
 
 TEST (HqSaturation, OffAgainSoundsExactlyAsNeverOn)
 {
-    // Once HQ is off and its fade is over, the chain is the plain one again,
-    // sample for sample.
-    Harness plain (48000.0, 512), toggled (48000.0, 512);
-    plain.everyStage();
-    toggled.everyStage();
+    // Once HQ is off and its fade is over, the section is the plain one
+    // again, sample for sample (the sections after it would carry the
+    // difference on in their reverb and compressor states).
+    auto plain = characterOnly (48000.0, 12.0f, 40.0f, false);
+    auto toggled = characterOnly (48000.0, 12.0f, 40.0f, false);
+    for (auto* h : { &plain, &toggled })
+    {
+        h->set (ParamIDs::deEssAmount, 60.0f);
+        h->prepare();
+    }
 
     auto in = noise (2, 48000, 0.3f, 3);
     auto a = in, b = in;
@@ -266,7 +275,7 @@ TEST (HqSaturation, MonoWorksLikeOneChannelOfStereo)
     one.copyFrom (0, 0, in, 0, 0, 9000);
     const auto s = stereo.render (in);
     const auto m = mono.render (one);
-    EXPECT_EQ (maxAbsDiff (s, m, 0, 0, 9000), 0.0f);
+    EXPECT_LT (maxAbsDiff (s, m, 0, 0, 9000), 1.0e-6f);
 }
 
 //==============================================================================

@@ -20,9 +20,12 @@ constexpr double transition1 = 0.5 - OversampledSaturation::passEdge;
 constexpr double transition2 = 0.5 - 2.0 * 0.5 / 4.0;
 constexpr double transition3 = 0.5 - 2.0 * 0.5 / 8.0;
 
+// The elliptic filter stops by 70 dB: what it removes are the harmonics that
+// would fold back, the strongest of which (the third) lies 10 dB below the
+// fundamental at full drive; order 10 does it.
 EllipticLowPass::Spec ellipticSpec()
 {
-    return { OversampledSaturation::passEdge, 0.5, 2.0, 0.01, stopAttenuationDb };
+    return { OversampledSaturation::passEdge, 0.5, 2.0, 0.02, 70.0 };
 }
 
 template <typename Target>
@@ -68,6 +71,41 @@ inline float tanhWithinNine (float x) noexcept
 // channels' recursions are independent, so the processor overlaps them.
 // Buffers hold the lanes interleaved; states are copied into locals for the
 // length of a loop, so that they can stay in registers.
+
+// The curve over the raised signal; driven is room for as many samples.
+void applyCurvePortable (float* raised, float* driven, int m, const OversampledSaturation::Curve& curve) noexcept
+{
+    const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
+    for (int i = 0; i < m; ++i)
+        driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
+    for (int i = 0; i < m; ++i)
+        raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
+}
+
+#if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
+ #define ONDREL_CURVE_AVX2 1
+// The same, compiled for processors with AVX2 and FMA, where it takes a
+// quarter of the time; chosen at run time.
+__attribute__ ((target ("avx2,fma"))) void applyCurveAvx2 (float* raised, float* driven, int m,
+                                                          const OversampledSaturation::Curve& curve) noexcept
+{
+    const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
+    for (int i = 0; i < m; ++i)
+        driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
+    for (int i = 0; i < m; ++i)
+        raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
+}
+#endif
+
+OversampledSaturation::CurveFunction chooseCurve() noexcept
+{
+#if ONDREL_CURVE_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        return applyCurveAvx2;
+#endif
+    return applyCurvePortable;
+}
 
 // One all-pass branch: each section y = c (x - y1) + x1 at the lower rate.
 template <int N, int first, int L, typename C, typename S>
@@ -171,6 +209,7 @@ void downElliptic (const C& c, S* const* state, const float* in, float* const* o
 } // namespace
 
 OversampledSaturation::OversampledSaturation()
+    : applyCurve (chooseCurve())
 {
     // The designs are relative to the host rate: the same at every rate.
     assignAllPasses (halfBand1, PolyphaseHalfBand::design (transition1, stopAttenuationDb));
@@ -259,20 +298,12 @@ void OversampledSaturation::processChunk (float* const* x, int n, ChannelState* 
         raised = a;
     }
 
-    const int m = L * (n << numStages);
-    const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
-    if (wet > 0.0f)
-    {
-        float* driven = b + size;
-        for (int i = 0; i < m; ++i)
-            driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
-        for (int i = 0; i < m; ++i)
-            raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
-    }
+    if (curve.wet > 0.0f)
+        applyCurve (raised, b + size, L * (n << numStages), curve);
 
     if (numStages > 2)
         downHalfBand<2, L> (halfBand3, stateOf (&ChannelState::down3).data(), a, b, 4 * n);
     if (numStages > 1)
         downHalfBand<4, L> (halfBand2, stateOf (&ChannelState::down2).data(), b, a, 2 * n);
-    downElliptic<6, L> (elliptic1, stateOf (&ChannelState::down1).data(), a, x, n);
+    downElliptic<5, L> (elliptic1, stateOf (&ChannelState::down1).data(), a, x, n);
 }

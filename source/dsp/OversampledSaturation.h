@@ -12,11 +12,11 @@
 // and saturated signal stay in phase with each other.
 //
 // Filters, all passing 0.4535 of the host rate (20 kHz at 44.1 kHz) within
-// 0.01 dB and stopping by at least 90 dB:
+// 0.02 dB and stopping by at least 90 dB unless said:
 // - host rate to 2x: a half-band, which removes the images of that band;
-// - 2x to the host rate: an elliptic low-pass of order 12, which stops from
+// - 2x to the host rate: an elliptic low-pass of order 10, which stops from
 //   the host's Nyquist frequency on, so that nothing folds into the host band
-//   (a half-band would let what lies just above it fold back);
+//   (a half-band would let what lies just above it fold back), by 70 dB;
 // - 2x to 4x and 4x to 8x, both ways: half-bands that stop from where the
 //   images of (coming down: the fold-back onto) the host band begin.
 class OversampledSaturation
@@ -44,6 +44,8 @@ public:
     int getFactor() const noexcept { return 1 << numStages; }
 
     static constexpr double passEdge = 20000.0 / 44100.0; // times the host rate
+
+    using CurveFunction = void (*) (float* raised, float* driven, int numSamples, const Curve&) noexcept;
 
     // Magnitude of the whole chain, up and down without the curve, at f times
     // the host rate.
@@ -74,15 +76,16 @@ private:
     struct ChannelState
     {
         AllPassState<7> up1;
-        BiquadState<6> down1;
+        BiquadState<5> down1;
         AllPassState<4> up2, down2;
         AllPassState<2> up3, down3;
     };
 
     AllPasses<7> halfBand1;
-    Biquads<6> elliptic1;
+    Biquads<5> elliptic1;
     AllPasses<4> halfBand2;
     AllPasses<2> halfBand3;
+    CurveFunction applyCurve;
     int numStages = maxStages;
     std::vector<ChannelState> states;
     std::vector<float> work;
