@@ -76,6 +76,18 @@ install(FILES packaging/ondrel.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/
 install(DIRECTORY "${generated}/icons/" DESTINATION ${ONDREL_INSTALL_ICONDIR})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE "${changelog}" DESTINATION ${ONDREL_INSTALL_DOCDIR})
+# The files the README links to (its pictures), beside it in the same
+# relative places, so that the installed README shows them.
+file(READ README.md readme)
+# (Matched without the link's "]": square brackets would split a CMake list.)
+string(REGEX MATCHALL "\\(docs/[^)#]+\\)" readme_links "${readme}")
+list(REMOVE_DUPLICATES readme_links)
+foreach(link IN LISTS readme_links)
+    string(REGEX REPLACE "^\\((.*)\\)$" "\\1" linked "${link}")
+    get_filename_component(linked_dir "${linked}" DIRECTORY)
+    install(FILES "${linked}" DESTINATION "${ONDREL_INSTALL_DOCDIR}/${linked_dir}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
 install(FILES "${generated}/copyright" DESTINATION ${ONDREL_INSTALL_DOCDIR})
 
 # `--strip` (and the package) strip the binaries as Debian does: no symbols

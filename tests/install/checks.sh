@@ -38,3 +38,17 @@ hosted_checks() {
   # Two checks on each of the two formats, none of them filtered away.
   grep -q "PASSED  \] 4 tests" <<<"$report" || { printf '%s\n' "$report" >&2; fail "the test host ran other checks than the four asked for"; }
 }
+
+# Every relative link in the installed README (pictures, other documents)
+# must lead to a file of the installed tree: a reader opens it where it lies.
+links_resolve() {
+  local readme=$1 dir link missing=""
+  dir=$(dirname "$readme")
+  while read -r link; do
+    link=${link%%#*}
+    [ -n "$link" ] || continue                       # an anchor in the same page
+    [[ "$link" =~ ^[a-zA-Z][a-zA-Z0-9+.-]*: ]] && continue   # a web or mail address
+    [ -f "$dir/$link" ] || missing+=" $link"
+  done < <(grep -o '](\([^)]*\))' "$readme" | sed 's/^](\(.*\))$/\1/')
+  [ -z "$missing" ] || fail "the installed README links to files that are not installed:$missing"
+}
