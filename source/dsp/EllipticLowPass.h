@@ -25,7 +25,8 @@ struct Spec
 
 // The lowest order that meets the spec; the stop edge moves down to where the
 // order lands exactly on the attenuation. DC gain 1 (an even order has its
-// ripple below DC, so its DC gain is scaled up to 1).
+// ripple below DC, so its DC gain is scaled up to 1, and the passband lies
+// between 1 and the ripple above it); the attenuation is counted from 1.
 std::vector<Section> design (const Spec&);
 
 // Magnitude of a cascade at f Hz, for checks.

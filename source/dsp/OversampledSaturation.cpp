@@ -108,11 +108,11 @@ OversampledSaturation::CurveFunction chooseCurve() noexcept
 }
 
 // One all-pass branch: each section y = c (x - y1) + x1 at the lower rate.
-template <int N, int first, int L, typename C, typename S>
+template <std::size_t N, std::size_t first, std::size_t L, typename C, typename S>
 inline void branch (const C& c, S (&s)[L], float (&v)[L]) noexcept
 {
-    for (int k = first; k < N; k += 2)
-        for (int l = 0; l < L; ++l)
+    for (std::size_t k = first; k < N; k += 2)
+        for (std::size_t l = 0; l < L; ++l)
         {
             const float y = (v[l] - s[l].y[k]) * c.c[k] + s[l].x[k];
             s[l].x[k] = v[l];
@@ -122,59 +122,59 @@ inline void branch (const C& c, S (&s)[L], float (&v)[L]) noexcept
 }
 
 // n frames in, 2n out: the two branches give the even and the odd samples.
-template <int N, int L, typename C, typename S>
-void upHalfBand (const C& c, S* const* state, const float* in, float* out, int n) noexcept
+template <std::size_t N, std::size_t L, typename C, typename S>
+void upHalfBand (const C& c, S* const* state, const float* in, float* out, std::size_t n) noexcept
 {
     S s[L];
-    for (int l = 0; l < L; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         s[l] = *state[l];
-    for (int i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
     {
         float even[L], odd[L];
-        for (int l = 0; l < L; ++l)
+        for (std::size_t l = 0; l < L; ++l)
             even[l] = odd[l] = in[i * L + l];
         branch<N, 0> (c, s, even);
         branch<N, 1> (c, s, odd);
-        for (int l = 0; l < L; ++l)
+        for (std::size_t l = 0; l < L; ++l)
         {
             out[2 * i * L + l] = even[l];
             out[(2 * i + 1) * L + l] = odd[l];
         }
     }
-    for (int l = 0; l < L; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         *state[l] = s[l];
 }
 
 // 2n frames in, n out.
-template <int N, int L, typename C, typename S>
-void downHalfBand (const C& c, S* const* state, const float* in, float* out, int n) noexcept
+template <std::size_t N, std::size_t L, typename C, typename S>
+void downHalfBand (const C& c, S* const* state, const float* in, float* out, std::size_t n) noexcept
 {
     S s[L];
-    for (int l = 0; l < L; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         s[l] = *state[l];
-    for (int i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
     {
         float later[L], earlier[L];
-        for (int l = 0; l < L; ++l)
+        for (std::size_t l = 0; l < L; ++l)
         {
             later[l] = in[(2 * i + 1) * L + l];
             earlier[l] = in[2 * i * L + l];
         }
         branch<N, 0> (c, s, later);
         branch<N, 1> (c, s, earlier);
-        for (int l = 0; l < L; ++l)
+        for (std::size_t l = 0; l < L; ++l)
             out[i * L + l] = 0.5f * (later[l] + earlier[l]);
     }
-    for (int l = 0; l < L; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         *state[l] = s[l];
 }
 
 // One frame through a biquad cascade (transposed direct form II).
-template <int N, int L, typename C, typename S>
+template <std::size_t N, std::size_t L, typename C, typename S>
 inline void biquads (const C& c, S (&s)[L], float (&x)[L]) noexcept
 {
-    for (int k = 0; k < N; ++k)
-        for (int l = 0; l < L; ++l)
+    for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t l = 0; l < L; ++l)
         {
             const float y = c.b0[k] * x[l] + s[l].s1[k];
             s[l].s1[k] = c.b1[k] * x[l] - c.a1[k] * y + s[l].s2[k];
@@ -184,26 +184,26 @@ inline void biquads (const C& c, S (&s)[L], float (&x)[L]) noexcept
 }
 
 // 2n interleaved frames in, n frames out to the channels' own buffers.
-template <int N, int L, typename C, typename S>
-void downElliptic (const C& c, S* const* state, const float* in, float* const* out, int n) noexcept
+template <std::size_t N, std::size_t L, typename C, typename S>
+void downElliptic (const C& c, S* const* state, const float* in, float* const* out, std::size_t n) noexcept
 {
     S s[L];
-    for (int l = 0; l < L; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         s[l] = *state[l];
-    for (int i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
     {
         float kept[L], dropped[L];
-        for (int l = 0; l < L; ++l)
+        for (std::size_t l = 0; l < L; ++l)
         {
             kept[l] = in[2 * i * L + l];
             dropped[l] = in[(2 * i + 1) * L + l];
         }
         biquads<N> (c, s, kept);
         biquads<N> (c, s, dropped);
-        for (int l = 0; l < L; ++l)
+        for (std::size_t l = 0; l < L; ++l)
             out[l][i] = kept[l];
     }
-    for (int l = 0; l < L; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         *state[l] = s[l];
 }
 } // namespace
@@ -254,7 +254,7 @@ void OversampledSaturation::process (float* const* channels, int numChannels, in
         const bool pair = ch + 1 < numChannels;
         for (int start = 0; start < numSamples; start += chunk)
         {
-            const int n = std::min (chunk, numSamples - start);
+            const auto n = (std::size_t) std::min (chunk, numSamples - start);
             float* x[2] = { channels[ch] + start, pair ? channels[ch + 1] + start : nullptr };
             ChannelState* st[2] = { &states[(size_t) ch], pair ? &states[(size_t) ch + 1] : nullptr };
             if (pair)
@@ -265,22 +265,22 @@ void OversampledSaturation::process (float* const* channels, int numChannels, in
     }
 }
 
-template <int L>
-void OversampledSaturation::processChunk (float* const* x, int n, ChannelState* const* st, const Curve& curve) noexcept
+template <std::size_t L>
+void OversampledSaturation::processChunk (float* const* x, std::size_t n, ChannelState* const* st, const Curve& curve) noexcept
 {
-    const int size = L * (chunk << maxStages);
+    const std::size_t size = L * (std::size_t) (chunk << maxStages);
     float* a = work.data();
     float* b = a + size;
 
-    for (int i = 0; i < n; ++i)
-        for (int l = 0; l < L; ++l)
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t l = 0; l < L; ++l)
             b[i * L + l] = x[l][i];
 
     auto stateOf = [st] (auto member)
     {
         std::array<std::remove_reference_t<decltype (st[0]->*member)>*, L> p {};
-        for (int l = 0; l < L; ++l)
-            p[(size_t) l] = &(st[l]->*member);
+        for (std::size_t l = 0; l < L; ++l)
+            p[l] = &(st[l]->*member);
         return p;
     };
 
@@ -299,7 +299,7 @@ void OversampledSaturation::processChunk (float* const* x, int n, ChannelState* 
     }
 
     if (curve.wet > 0.0f)
-        applyCurve (raised, b + size, L * (n << numStages), curve);
+        applyCurve (raised, b + size, (int) (L * (n << numStages)), curve);
 
     if (numStages > 2)
         downHalfBand<2, L> (halfBand3, stateOf (&ChannelState::down3).data(), a, b, 4 * n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // The Character section's tanh curve at a raised rate, so that its harmonics
@@ -52,22 +53,22 @@ public:
     double magnitude (double f) const;
 
 private:
-    template <int N>
+    template <std::size_t N>
     struct AllPasses
     {
         std::array<float, N> c {};
     };
-    template <int N>
+    template <std::size_t N>
     struct AllPassState
     {
         std::array<float, N> x {}, y {};
     };
-    template <int N>
+    template <std::size_t N>
     struct Biquads
     {
         std::array<float, N> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
     };
-    template <int N>
+    template <std::size_t N>
     struct BiquadState
     {
         std::array<float, N> s1 {}, s2 {};
@@ -91,6 +92,6 @@ private:
     std::vector<float> work;
 
     // One or two channels (L) through the stages together.
-    template <int L>
-    void processChunk (float* const* x, int n, ChannelState* const* st, const Curve&) noexcept;
+    template <std::size_t L>
+    void processChunk (float* const* x, std::size_t n, ChannelState* const* st, const Curve&) noexcept;
 };
