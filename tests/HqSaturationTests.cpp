@@ -14,6 +14,7 @@
 #include "../tools/common/SwitchClickMeter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -124,6 +125,8 @@ Measured measure (double sampleRate, float drive, float mix, bool hq, int bin)
 TEST (HqSaturation, AliasesStay70dBDownAndHarmonicsFollowTheCurve)
 {
     for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        double worstAlias = -400.0, worstError = 0.0;
         for (float drive : { 24.0f, 12.0f })
             for (float mix : { 100.0f, 35.0f })
                 for (double f : { 1000.0, 2500.0, 4000.0, 5500.0, 7000.0, 7950.0 })
@@ -135,7 +138,12 @@ TEST (HqSaturation, AliasesStay70dBDownAndHarmonicsFollowTheCurve)
                     EXPECT_LT (m.worstAliasDb, -70.0) << "at " << m.worstAliasHz << " Hz";
                     EXPECT_GE (m.harmonicsChecked, 1);
                     EXPECT_LT (m.worstHarmonicErrorDb, 0.5);
+                    worstAlias = std::max (worstAlias, m.worstAliasDb);
+                    worstError = std::max (worstError, m.worstHarmonicErrorDb);
                 }
+        std::printf ("%.0f Hz: strongest alias %.1f dB below the fundamental, harmonics within %.3f dB of the series\n",
+                     sampleRate, -worstAlias, worstError);
+    }
 }
 
 TEST (HqSaturation, TheMeasurementSeesTheAliasesOfThePlainCurve)
@@ -166,8 +174,11 @@ TEST (HqSaturation, NearlyLinearAtHalfMixIsFlatTo18kHz)
 
 TEST (HqSaturation, AddsNoLatency)
 {
-    // Nothing is reported, and nothing is held back: an impulse comes out
-    // from its own sample on, and almost all of it within the next few.
+    // Nothing is reported, and there is no delay line: the filters are
+    // recursive and minimum-phase. Like every recursive filter of the chain
+    // (the Tone section's among them, which the chain does not report
+    // either) they delay the low and middle frequencies a little: some four
+    // and a half samples, measured here at 1 kHz.
     auto h = characterOnly (48000.0, 0.02f, 100.0f, true, 256);
     EXPECT_EQ (h.proc->getLatencySamples(), 0);
 
@@ -175,17 +186,20 @@ TEST (HqSaturation, AddsNoLatency)
     in.setSample (0, 3000, 0.25f);
     auto out = h.render (in);
     EXPECT_EQ (out.getSample (0, 2999), 0.0f);
-    EXPECT_GT (std::abs (out.getSample (0, 3000)), 0.0f);
+    EXPECT_NE (out.getSample (0, 3000), 0.0f);
 
-    double energy = 0.0, weighted = 0.0;
-    for (int i = 3000; i < 4096; ++i)
+    const double f = 1000.0, w = 2.0 * pi * f / 48000.0;
+    auto tone = h.render (sine (2, 9600, f, 48000.0, 0.1f));
+    double s = 0.0, c = 0.0;
+    for (int i = 4800; i < 9600; ++i)
     {
-        const double e = (double) out.getSample (0, i) * out.getSample (0, i);
-        energy += e;
-        weighted += e * (i - 3000);
+        s += tone.getSample (0, i) * std::sin (w * i);
+        c += tone.getSample (0, i) * std::cos (w * i);
     }
-    // The energy's centre of gravity: the filters' small group delay.
-    EXPECT_LT (weighted / energy, 8.0);
+    const double delay = -std::atan2 (c, s) / w; // the output is A sin (w (i - delay))
+    EXPECT_GT (delay, 0.0);
+    EXPECT_LT (delay, 5.0);
+    std::printf ("delay at 1 kHz: %.2f samples\n", delay);
 }
 
 TEST (HqSaturation, NoClickWhenHqOrASectionSwitches)
