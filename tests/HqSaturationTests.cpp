@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "TestHelpers.h"
+#include "XmlLimits.h"
 #include "dsp/EllipticLowPass.h"
 #include "dsp/PolyphaseHalfBand.h"
 #include "editor/MenuBar.h"
@@ -320,6 +321,7 @@ TEST (HqSaturation, LivesInTheStateChunkOnlyWhileOn)
     // One attribute after the six of the record; nothing else differs, so the
     // chunk is still the simple XML every reader of the format accepts.
     EXPECT_EQ (chunkText (on).replace (" hqSaturation=\"1\"", ""), chunkText (off).replace ("uiCurrentPresetModified=\"0\"", "uiCurrentPresetModified=\"1\""));
+    EXPECT_NE (XmlLimits::parseChunk (on.getData(), (int) on.getSize()), nullptr);
     auto xml = juce::parseXML (chunkText (on));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getAttributeName (6), "hqSaturation");

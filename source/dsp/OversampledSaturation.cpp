@@ -9,6 +9,18 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined (__GNUC__) || defined (__clang__)
+ // The stages are compiled twice, for any processor and for one with AVX2
+ // and FMA (where they take some two thirds of the time, the curve a
+ // quarter), and chosen at run time: every kernel is inlined into both.
+ #define ONDREL_KERNEL inline __attribute__ ((always_inline))
+ #if defined (__x86_64__) || defined (__i386__)
+  #define ONDREL_STAGES_AVX2 1
+ #endif
+#else
+ #define ONDREL_KERNEL inline
+#endif
+
 namespace
 {
 constexpr double stopAttenuationDb = 90.0;
@@ -54,7 +66,7 @@ void assignBiquads (Target& t, const std::vector<EllipticLowPass::Section>& sect
 // 2e-7, written so that the compiler can vectorise it: (e - 1) / (e + 1) with
 // e = exp (2x) = 2^n * 2^r, 2^r by its Taylor series for |r| <= 0.5. The
 // clamping happens in a loop of its own, for the same reason.
-inline float tanhWithinNine (float x) noexcept
+ONDREL_KERNEL float tanhWithinNine (float x) noexcept
 {
     const float t = x * 2.88539008f; // 2x / ln 2
     const float n = (t + 12582912.0f) - 12582912.0f; // rounded to nearest
@@ -73,43 +85,18 @@ inline float tanhWithinNine (float x) noexcept
 // length of a loop, so that they can stay in registers.
 
 // The curve over the raised signal; driven is room for as many samples.
-void applyCurvePortable (float* raised, float* driven, int m, const OversampledSaturation::Curve& curve) noexcept
+ONDREL_KERNEL void applyCurve (float* raised, float* driven, std::size_t m, const OversampledSaturation::Curve& curve) noexcept
 {
     const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
-    for (int i = 0; i < m; ++i)
+    for (std::size_t i = 0; i < m; ++i)
         driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
-    for (int i = 0; i < m; ++i)
+    for (std::size_t i = 0; i < m; ++i)
         raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
-}
-
-#if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
- #define ONDREL_CURVE_AVX2 1
-// The same, compiled for processors with AVX2 and FMA, where it takes a
-// quarter of the time; chosen at run time.
-__attribute__ ((target ("avx2,fma"))) void applyCurveAvx2 (float* raised, float* driven, int m,
-                                                          const OversampledSaturation::Curve& curve) noexcept
-{
-    const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
-    for (int i = 0; i < m; ++i)
-        driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
-    for (int i = 0; i < m; ++i)
-        raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
-}
-#endif
-
-OversampledSaturation::CurveFunction chooseCurve() noexcept
-{
-#if ONDREL_CURVE_AVX2
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return applyCurveAvx2;
-#endif
-    return applyCurvePortable;
 }
 
 // One all-pass branch: each section y = c (x - y1) + x1 at the lower rate.
 template <std::size_t N, std::size_t first, std::size_t L, typename C, typename S>
-inline void branch (const C& c, S (&s)[L], float (&v)[L]) noexcept
+ONDREL_KERNEL void branch (const C& c, S (&s)[L], float (&v)[L]) noexcept
 {
     for (std::size_t k = first; k < N; k += 2)
         for (std::size_t l = 0; l < L; ++l)
@@ -123,7 +110,7 @@ inline void branch (const C& c, S (&s)[L], float (&v)[L]) noexcept
 
 // n frames in, 2n out: the two branches give the even and the odd samples.
 template <std::size_t N, std::size_t L, typename C, typename S>
-void upHalfBand (const C& c, S* const* state, const float* in, float* out, std::size_t n) noexcept
+ONDREL_KERNEL void upHalfBand (const C& c, S* const* state, const float* in, float* out, std::size_t n) noexcept
 {
     S s[L];
     for (std::size_t l = 0; l < L; ++l)
@@ -147,7 +134,7 @@ void upHalfBand (const C& c, S* const* state, const float* in, float* out, std::
 
 // 2n frames in, n out.
 template <std::size_t N, std::size_t L, typename C, typename S>
-void downHalfBand (const C& c, S* const* state, const float* in, float* out, std::size_t n) noexcept
+ONDREL_KERNEL void downHalfBand (const C& c, S* const* state, const float* in, float* out, std::size_t n) noexcept
 {
     S s[L];
     for (std::size_t l = 0; l < L; ++l)
@@ -171,7 +158,7 @@ void downHalfBand (const C& c, S* const* state, const float* in, float* out, std
 
 // One frame through a biquad cascade (transposed direct form II).
 template <std::size_t N, std::size_t L, typename C, typename S>
-inline void biquads (const C& c, S (&s)[L], float (&x)[L]) noexcept
+ONDREL_KERNEL void biquads (const C& c, S (&s)[L], float (&x)[L]) noexcept
 {
     for (std::size_t k = 0; k < N; ++k)
         for (std::size_t l = 0; l < L; ++l)
@@ -185,7 +172,7 @@ inline void biquads (const C& c, S (&s)[L], float (&x)[L]) noexcept
 
 // 2n interleaved frames in, n frames out to the channels' own buffers.
 template <std::size_t N, std::size_t L, typename C, typename S>
-void downElliptic (const C& c, S* const* state, const float* in, float* const* out, std::size_t n) noexcept
+ONDREL_KERNEL void downElliptic (const C& c, S* const* state, const float* in, float* const* out, std::size_t n) noexcept
 {
     S s[L];
     for (std::size_t l = 0; l < L; ++l)
@@ -209,8 +196,12 @@ void downElliptic (const C& c, S* const* state, const float* in, float* const* o
 } // namespace
 
 OversampledSaturation::OversampledSaturation()
-    : applyCurve (chooseCurve())
 {
+#if ONDREL_STAGES_AVX2
+    __builtin_cpu_init();
+    useAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#endif
+
     // The designs are relative to the host rate: the same at every rate.
     assignAllPasses (halfBand1, PolyphaseHalfBand::design (transition1, stopAttenuationDb));
     assignBiquads (elliptic1, EllipticLowPass::design (ellipticSpec()));
@@ -265,11 +256,49 @@ void OversampledSaturation::process (float* const* channels, int numChannels, in
     }
 }
 
+// One or two channels (L) of at most a chunk through the stages.
+template <std::size_t L>
+struct OversampledSaturationStages
+{
+    using Self = OversampledSaturation;
+    using State = OversampledSaturation::ChannelState;
+
+    static ONDREL_KERNEL void run (Self& self, float* const* x, std::size_t n, State* const* st, const Self::Curve& curve) noexcept;
+
+    static void portable (Self& self, float* const* x, std::size_t n, State* const* st, const Self::Curve& curve) noexcept
+    {
+        run (self, x, n, st, curve);
+    }
+
+#if ONDREL_STAGES_AVX2
+    __attribute__ ((target ("avx2,fma"))) static void avx2 (Self& self, float* const* x, std::size_t n, State* const* st,
+                                                           const Self::Curve& curve) noexcept
+    {
+        run (self, x, n, st, curve);
+    }
+#endif
+};
+
 template <std::size_t L>
 void OversampledSaturation::processChunk (float* const* x, std::size_t n, ChannelState* const* st, const Curve& curve) noexcept
 {
-    const std::size_t size = L * (std::size_t) (chunk << maxStages);
-    float* a = work.data();
+#if ONDREL_STAGES_AVX2
+    if (useAvx2)
+    {
+        OversampledSaturationStages<L>::avx2 (*this, x, n, st, curve);
+        return;
+    }
+#endif
+    OversampledSaturationStages<L>::portable (*this, x, n, st, curve);
+}
+
+template <std::size_t L>
+ONDREL_KERNEL void OversampledSaturationStages<L>::run (Self& self, float* const* x, std::size_t n, State* const* st,
+                                                       const Self::Curve& curve) noexcept
+{
+    const auto numStages = self.numStages;
+    const std::size_t size = L * (std::size_t) (Self::chunk << Self::maxStages);
+    float* a = self.work.data();
     float* b = a + size;
 
     for (std::size_t i = 0; i < n; ++i)
@@ -285,25 +314,25 @@ void OversampledSaturation::processChunk (float* const* x, std::size_t n, Channe
     };
 
     // Up: b (n frames) -> a (2n) -> b (4n) -> a (8n), as far as the stages go.
-    upHalfBand<7, L> (halfBand1, stateOf (&ChannelState::up1).data(), b, a, n);
+    upHalfBand<7, L> (self.halfBand1, stateOf (&State::up1).data(), b, a, n);
     float* raised = a;
     if (numStages > 1)
     {
-        upHalfBand<4, L> (halfBand2, stateOf (&ChannelState::up2).data(), a, b, 2 * n);
+        upHalfBand<4, L> (self.halfBand2, stateOf (&State::up2).data(), a, b, 2 * n);
         raised = b;
     }
     if (numStages > 2)
     {
-        upHalfBand<2, L> (halfBand3, stateOf (&ChannelState::up3).data(), b, a, 4 * n);
+        upHalfBand<2, L> (self.halfBand3, stateOf (&State::up3).data(), b, a, 4 * n);
         raised = a;
     }
 
     if (curve.wet > 0.0f)
-        applyCurve (raised, b + size, (int) (L * (n << numStages)), curve);
+        applyCurve (raised, b + size, L * (n << numStages), curve);
 
     if (numStages > 2)
-        downHalfBand<2, L> (halfBand3, stateOf (&ChannelState::down3).data(), a, b, 4 * n);
+        downHalfBand<2, L> (self.halfBand3, stateOf (&State::down3).data(), a, b, 4 * n);
     if (numStages > 1)
-        downHalfBand<4, L> (halfBand2, stateOf (&ChannelState::down2).data(), b, a, 2 * n);
-    downElliptic<5, L> (elliptic1, stateOf (&ChannelState::down1).data(), a, x, n);
+        downHalfBand<4, L> (self.halfBand2, stateOf (&State::down2).data(), b, a, 2 * n);
+    downElliptic<5, L> (self.elliptic1, stateOf (&State::down1).data(), a, x, n);
 }

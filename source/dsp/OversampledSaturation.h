@@ -46,8 +46,6 @@ public:
 
     static constexpr double passEdge = 20000.0 / 44100.0; // times the host rate
 
-    using CurveFunction = void (*) (float* raised, float* driven, int numSamples, const Curve&) noexcept;
-
     // Magnitude of the whole chain, up and down without the curve, at f times
     // the host rate.
     double magnitude (double f) const;
@@ -86,12 +84,15 @@ private:
     Biquads<5> elliptic1;
     AllPasses<4> halfBand2;
     AllPasses<2> halfBand3;
-    CurveFunction applyCurve;
+    bool useAvx2 = false;
     int numStages = maxStages;
     std::vector<ChannelState> states;
     std::vector<float> work;
 
-    // One or two channels (L) through the stages together.
+    // One or two channels (L) through the stages together, as compiled for
+    // this processor.
     template <std::size_t L>
     void processChunk (float* const* x, std::size_t n, ChannelState* const* st, const Curve&) noexcept;
+    template <std::size_t L>
+    friend struct OversampledSaturationStages;
 };
