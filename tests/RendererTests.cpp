@@ -171,7 +171,13 @@ TEST (Renderer, HqRendersAsTheProcessorWithHqOn)
     auto r = runRenderer ({ "--quiet", "--hq", "--set", "satDrive=24", "--set", "satMix=100", "--bits", "32", "--tail", "0",
                             "--save-state", t.path ("hq.state"), in.getFullPathName(), t.path ("hq.wav") });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_TRUE (t.dir.getChildFile ("hq.state").loadFileAsString().contains ("hqSaturation=\"1\""));
+    {
+        OndrelAudioProcessor p;
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (t.dir.getChildFile ("hq.state").loadFileAsData (chunk));
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (p.isHqSaturationOn());
+    }
 
     Harness h (44100.0, 512, 2, false);
     h.set (ParamIDs::satDrive, 24.0f);
