@@ -224,19 +224,6 @@ void OversampledSaturation::reset()
     std::fill (states.begin(), states.end(), ChannelState {});
 }
 
-double OversampledSaturation::magnitude (double f) const
-{
-    // Up through the half-bands, down through the same half-bands and the
-    // elliptic filter: each at f relative to its own rate.
-    double m = PolyphaseHalfBand::magnitude (PolyphaseHalfBand::design (transition1, stopAttenuationDb), f / 2.0)
-             * EllipticLowPass::magnitude (EllipticLowPass::design (ellipticSpec()), f, 2.0);
-    if (numStages > 1)
-        m *= std::pow (PolyphaseHalfBand::magnitude (PolyphaseHalfBand::design (transition2, stopAttenuationDb), f / 4.0), 2.0);
-    if (numStages > 2)
-        m *= std::pow (PolyphaseHalfBand::magnitude (PolyphaseHalfBand::design (transition3, stopAttenuationDb), f / 8.0), 2.0);
-    return m;
-}
-
 void OversampledSaturation::process (float* const* channels, int numChannels, int numSamples, const Curve& curve) noexcept
 {
     numChannels = std::min (numChannels, (int) states.size());

@@ -8,9 +8,11 @@
 // above the host's Nyquist frequency are filtered out instead of folding back
 // as inharmonic grit. The rate is raised by 2, 4 or 8 (to at least 352.8 kHz,
 // where even the 40th harmonic of an 8 kHz tone at full drive lies above what
-// could fold back into the host band). Every filter is recursive, so there is
-// no latency; the dry share of the mix runs through the same filters, so dry
-// and saturated signal stay in phase with each other.
+// could fold back into the host band). Every filter is recursive and
+// minimum-phase, so there is no latency to report: like the chain's other
+// recursive filters they only delay the low and middle frequencies a little
+// (some 4.5 samples). The dry share of the mix runs through the same filters,
+// so dry and saturated signal stay in phase with each other.
 //
 // Filters, all passing 0.4535 of the host rate (20 kHz at 44.1 kHz) within
 // 0.02 dB and stopping by at least 90 dB unless said:
@@ -42,13 +44,7 @@ public:
     // Channels 0 .. numChannels - 1 in place (at most the prepared count).
     void process (float* const* channels, int numChannels, int numSamples, const Curve&) noexcept;
 
-    int getFactor() const noexcept { return 1 << numStages; }
-
     static constexpr double passEdge = 20000.0 / 44100.0; // times the host rate
-
-    // Magnitude of the whole chain, up and down without the curve, at f times
-    // the host rate.
-    double magnitude (double f) const;
 
 private:
     template <std::size_t N>
