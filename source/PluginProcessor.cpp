@@ -145,6 +145,7 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     compression.prepare (monoSpec);
     tone.prepare (sampleRate, monoSpec);
     character.prepare (sampleRate, monoSpec);
+    character.setHqSaturation (fullState.hqSaturation.load());
     updateFiltersIfNeeded();
     updateCompressorIfNeeded();
     space.prepare (sampleRate, stereoSpec, spaceSettings());
@@ -155,6 +156,7 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     tone.toneMix.prepare (crossfadeSteps, ParameterValues::isOn (params.toneBypassParam));
     compression.compMix.prepare (crossfadeSteps, ParameterValues::isOn (params.compBypassParam));
     character.characterMix.prepare (crossfadeSteps, ParameterValues::isOn (params.characterBypassParam));
+    character.oversampledMix.prepare (crossfadeSteps, ! character.wantsOversampling());
     space.spaceMix.prepare (crossfadeSteps, ParameterValues::isOn (params.spaceBypassParam));
     makeupGain.reset (crossfadeSteps);
     makeupGain.setCurrentAndTargetValue (makeupTarget());
@@ -268,6 +270,7 @@ void OndrelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     updateFiltersIfNeeded();
     updateCompressorIfNeeded();
     updateReverbIfNeeded();
+    character.setHqSaturation (fullState.hqSaturation.load());
 
     inputGainStage.setGainDecibels (ParameterValues::read (params.inputGainParam));
     outputGainStage.setGainDecibels (ParameterValues::read (params.outputGainParam));
@@ -348,6 +351,17 @@ void OndrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     restoreFullState (tree, true);
     undoHistory.clear();
+}
+
+void OndrelAudioProcessor::setHqSaturation (bool on)
+{
+    if (fullState.hqSaturation.load() == on)
+        return;
+
+    beginUndoTransaction ("HQ Saturation");
+    fullState.hqSaturation = on;
+    fullState.currentPresetModified = true;
+    commitUndoTransactionIfNeeded();
 }
 
 void OndrelAudioProcessor::stepHistory (bool redo)

@@ -92,6 +92,8 @@ public:
     bool canRedo() const override { return undoHistory.canRedo(); }
     void performUndo() override { stepHistory (false); }
     void performRedo() override { stepHistory (true); }
+    bool isHqSaturationOn() const override { return fullState.hqSaturation.load(); }
+    void setHqSaturation (bool on) override;
 
     // Loads any preset file with the rules of a user preset (used by the
     // renderer's --preset-file and by loadUserPreset).

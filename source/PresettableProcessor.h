@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// What the editor's menu bar needs from the processor: presets and undo,
-// without depending on the processor class. Every call comes from the
+// What the editor's menu bar needs from the processor: presets, undo and the
+// settings menu's "HQ saturation", without depending on the processor class. Every call comes from the
 // message thread; the implementation does its own locking.
 class PresettableProcessor
 {
@@ -24,4 +24,8 @@ public:
     virtual bool canRedo() const = 0;
     virtual void performUndo() = 0;
     virtual void performRedo() = 0;
+    // "HQ saturation": part of the state, not a host parameter. Setting it is
+    // one undo step and marks the current preset as modified.
+    virtual bool isHqSaturationOn() const = 0;
+    virtual void setHqSaturation (bool on) = 0;
 };

@@ -163,3 +163,34 @@ TEST (Allocation, ProcessBlockNeverAllocates)
 
     EXPECT_EQ (total, 0);
 }
+
+TEST (Allocation, HqSaturationNeverAllocates)
+{
+#if ! ONDREL_COUNT_ALLOCATIONS
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
+#endif
+    // The oversampled saturation switched on and off, started and stopped,
+    // in mono-sized and host-sized blocks.
+    test::Harness h (44100.0, 256, 2);
+    h.everyStage();
+
+    auto audio = test::noise (2, 4096, 0.5f);
+    juce::MidiBuffer midi;
+    long total = 0;
+
+    for (int round = 0; round < 30; ++round)
+    {
+        h.proc->setHqSaturation (round % 4 != 3);
+        h.set (ParamIDs::satDrive, round % 5 == 4 ? 0.0f : 3.0f + (float) round);
+        h.set (ParamIDs::characterBypass, round % 7 == 6 ? 1.0f : 0.0f);
+
+        const int n = round % 3 == 0 ? 37 : 256;
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, 0, n);
+
+        test::AllocationCounter counter;
+        h.proc->processBlock (block, midi);
+        total += counter.count();
+    }
+
+    EXPECT_EQ (total, 0);
+}

@@ -105,6 +105,9 @@ struct FakePresettable : PresettableProcessor
     bool canRedo() const override { return redoable; }
     void performUndo() override { ++undoCalls; }
     void performRedo() override { ++redoCalls; }
+    bool isHqSaturationOn() const override { return hq; }
+    void setHqSaturation (bool on) override { hq = on; }
+    bool hq = false;
 };
 
 IconButton& child (MenuBar& bar, const juce::String& name)

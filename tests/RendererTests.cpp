@@ -225,3 +225,40 @@ TEST (Renderer, ReductionsInTheMetersAndTheReport)
     ASSERT_EQ (s.exitCode, 0) << s.output;
     EXPECT_TRUE (juce::JSON::parse (t.dir.getChildFile ("s.json").loadFileAsString())["files"][0]["deEsserActiveShare"].isVoid());
 }
+
+TEST (Renderer, HqRendersAsTheProcessorWithHqOn)
+{
+    // --hq through the renderer gives what the processor with "HQ saturation"
+    // on gives, and the saved chunk carries the setting.
+    TempDir t;
+    const auto in = t.dir.getChildFile ("in.wav");
+    writeWav (in, sine (2, 22050, 5000.0, 44100.0, 0.5f), 44100.0);
+
+    auto r = runRenderer ({ "--quiet", "--hq", "--set", "satDrive=24", "--set", "satMix=100", "--bits", "32", "--tail", "0",
+                            "--save-state", t.path ("hq.state"), in.getFullPathName(), t.path ("hq.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    {
+        OndrelAudioProcessor p;
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (t.dir.getChildFile ("hq.state").loadFileAsData (chunk));
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (p.isHqSaturationOn());
+    }
+
+    Harness h (44100.0, 512, 2, false);
+    h.set (ParamIDs::satDrive, 24.0f);
+    h.set (ParamIDs::satMix, 100.0f);
+    h.proc->setHqSaturation (true);
+    h.prepare();
+    const auto expected = h.render (readAudio (in).audio);
+    const auto hq = readAudio (t.dir.getChildFile ("hq.wav"));
+    EXPECT_EQ (maxAbsDiff (expected, hq.audio, 0, 0, 22050), 0.0f);
+
+    // Without it, the plain curve: a different signal.
+    r = runRenderer ({ "--quiet", "--set", "satDrive=24", "--set", "satMix=100", "--bits", "32", "--tail", "0",
+                       in.getFullPathName(), t.path ("plain.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_GT (maxAbsDiff (readAudio (t.dir.getChildFile ("plain.wav")).audio, hq.audio, 0, 0, 22050), 1.0e-3f);
+
+    EXPECT_TRUE (runRenderer ({ "--help" }).output.contains ("--hq"));
+}

@@ -22,6 +22,10 @@ void CharacterSection::prepare (double rate, const juce::dsp::ProcessSpec& monoS
     const auto fs = (float) rate;
     deEssAttackCoeff = std::exp (-1.0f / (0.0015f * fs));
     deEssReleaseCoeff = std::exp (-1.0f / (0.08f * fs));
+
+    // Mono or stereo only reach the chain.
+    oversampled.prepare (rate, 2);
+    plainScratch.setSize (2, (int) monoSpec.maximumBlockSize, false, false, true);
 }
 
 void CharacterSection::forgetAppliedSettings()
@@ -103,7 +107,67 @@ void CharacterSection::processDeEsser (juce::AudioBuffer<float>& buffer)
     smallestDeEssGainOfLastBlock = smallestGain;
 }
 
+namespace
+{
+bool saturationActive (float drive, float mix) noexcept { return drive > 0.01f && mix > 0.01f; }
+} // namespace
+
+bool CharacterSection::wantsOversampling() const noexcept
+{
+    return hqSaturation && saturationActive (settings.satDrive, settings.satMix);
+}
+
 void CharacterSection::processSaturation (juce::AudioBuffer<float>& buffer)
+{
+    oversampledMix.setBypassed (! wantsOversampling());
+
+    if (oversampledMix.isSettledOff())
+    {
+        if (! oversampledMix.resetDone)
+        {
+            oversampled.reset();
+            oversampledMix.resetDone = true;
+        }
+        processPlainSaturation (buffer);
+        return;
+    }
+
+    oversampledMix.resetDone = false;
+
+    // Fading out because the saturation stopped, the oversampled way keeps
+    // its filters running on their own.
+    const float drive = settings.satDrive;
+    const float mix = settings.satMix;
+    OversampledSaturation::Curve curve { 1.0f, 1.0f, 0.0f };
+    if (saturationActive (drive, mix))
+        curve = { juce::Decibels::decibelsToGain (drive), juce::Decibels::decibelsToGain (-0.65f * drive), mix / 100.0f };
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    if (oversampledMix.isSettledOn())
+    {
+        oversampled.process (buffer.getArrayOfWritePointers(), numChannels, numSamples, curve);
+        return;
+    }
+
+    plainScratch.setSize (numChannels, numSamples, false, false, true);
+    for (int ch = 0; ch < numChannels; ++ch)
+        plainScratch.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    processPlainSaturation (plainScratch);
+    oversampled.process (buffer.getArrayOfWritePointers(), numChannels, numSamples, curve);
+
+    auto* const* data = buffer.getArrayOfWritePointers();
+    auto* const* plain = plainScratch.getArrayOfReadPointers();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = oversampledMix.mix.getNextValue();
+        for (int ch = 0; ch < numChannels; ++ch)
+            data[ch][i] = plain[ch][i] + v * (data[ch][i] - plain[ch][i]);
+    }
+}
+
+void CharacterSection::processPlainSaturation (juce::AudioBuffer<float>& buffer)
 {
     const float drive = settings.satDrive;
     const float mix = settings.satMix;
@@ -133,4 +197,5 @@ void CharacterSection::reset()
     deEssDetectorStates.fill ({});
     deEssEnvelope = 0.0f;
     smallestDeEssGainOfLastBlock = 1.0f;
+    oversampled.reset();
 }

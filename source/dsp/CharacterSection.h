@@ -2,10 +2,13 @@
 
 #include "BiquadDesigns.h"
 #include "CrossfadeSwitch.h"
+#include "OversampledSaturation.h"
 
 // Character: a de-esser (a high-passed detector of both channels, one
 // envelope, one gain for both) followed by a tanh saturation mixed with the
-// dry signal.
+// dry signal. On request ("HQ saturation") the saturation runs oversampled,
+// without aliasing; switching between the two ways, or into and out of the
+// oversampled one as the saturation starts and stops, is a crossfade.
 class CharacterSection
 {
 public:
@@ -30,10 +33,18 @@ public:
     // The smallest gain (linear, at most 1) the de-esser applied during the
     // last processDeEsser(): 1 when it did nothing.
     float smallestDeEssGain() const noexcept { return smallestDeEssGainOfLastBlock; }
+    // The "HQ saturation" setting, read once per block.
+    void setHqSaturation (bool on) noexcept { hqSaturation = on; }
+    // The oversampled way is in use: HQ is on and the saturation is active.
+    bool wantsOversampling() const noexcept;
 
     CrossfadeSwitch characterMix;
+    // 1 = the oversampled saturation, 0 = the plain one.
+    CrossfadeSwitch oversampledMix;
 
 private:
+    void processPlainSaturation (juce::AudioBuffer<float>&);
+
     float sampleRate = 44100.0f;
     Settings settings {};
 
@@ -45,4 +56,8 @@ private:
     float deEssReleaseCoeff = 0.0f;
     float lastDeEssFreq = -1.0f;
     float smallestDeEssGainOfLastBlock = 1.0f;
+
+    bool hqSaturation = false;
+    OversampledSaturation oversampled;
+    juce::AudioBuffer<float> plainScratch; // the plain saturation while the two are crossfaded
 };

@@ -123,6 +123,11 @@ MenuBar::GuiScalePreset MenuBar::getSavedDefaultGuiScalePreset() const
 juce::PopupMenu MenuBar::createSettingsMenu()
 {
     auto menu = displaySizeMenu.create (currentGuiScalePreset);
+    if (processor != nullptr)
+    {
+        menu.addSeparator();
+        menu.addItem (hqSaturationMenuItemId, "HQ saturation", true, processor->isHqSaturationOn());
+    }
     menu.setLookAndFeel (&menuLookAndFeel);
     return menu;
 }
@@ -149,6 +154,13 @@ void MenuBar::showSettingsMenu()
 
 void MenuBar::handleSettingsMenuResult (int result)
 {
+    if (result == hqSaturationMenuItemId)
+    {
+        if (processor != nullptr)
+            processor->setHqSaturation (! processor->isHqSaturationOn());
+        return;
+    }
+
     if (const auto chosen = displaySizeMenu.store (result, currentGuiScalePreset))
     {
         currentGuiScalePreset = *chosen;

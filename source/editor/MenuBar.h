@@ -38,6 +38,7 @@ public:
 
     static constexpr int firstScaleMenuItemId = 920001; // Scale50; Scale150 is 920005
     static constexpr int makeDefaultMenuItemId = 920007;
+    static constexpr int hqSaturationMenuItemId = 920008;
 
     // "50" ... "150", as stored in the preferences file; "100" for an unknown value.
     static juce::String getStoredText (GuiScalePreset);
@@ -58,7 +59,8 @@ public:
     // The default display size stored in the preferences file.
     GuiScalePreset getSavedDefaultGuiScalePreset() const;
 
-    // The settings button's click handler: the "Display Size" menu.
+    // The settings button's click handler: the "Display Size" menu, and
+    // below it the "HQ saturation" switch when a processor is set.
     void showSettingsMenu();
 
     // The settings menu's content and its result handling, kept apart from

@@ -55,8 +55,9 @@ void MenuBarLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     auto textX = area.getX() + 16;
     auto textWidth = area.getWidth() - 8 < 25 ? 0 : area.getWidth() - 32;
 
-    // The "Make Default" switch is drawn as a check box in front of its text.
-    if (text.equalsIgnoreCase ("Make Default"))
+    // The switches ("Make Default", "HQ saturation") are drawn as a check
+    // box in front of their text.
+    if (text.equalsIgnoreCase ("Make Default") || text == "HQ saturation")
     {
         const auto boxSize = juce::jmin (18.0f, 0.52f * (float) r.getHeight());
         const auto bx = (float) (area.getX() + 16);

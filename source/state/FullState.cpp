@@ -15,6 +15,7 @@ const juce::Identifier presetModified { "uiCurrentPresetModified" };
 const juce::Identifier windowWidth { "uiSavedWindowWidth" };
 const juce::Identifier windowHeight { "uiSavedWindowHeight" };
 const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
+const juce::Identifier hqSaturation { "hqSaturation" };
 const juce::Identifier id { "id" };
 const juce::Identifier value { "value" };
 } // namespace Keys
@@ -49,6 +50,10 @@ juce::ValueTree FullState::create() const
     state.setProperty (Keys::windowWidth, (double) savedWindowWidth.load(), nullptr);
     state.setProperty (Keys::windowHeight, (double) savedWindowHeight.load(), nullptr);
     state.setProperty (Keys::windowSizeSet, savedWindowSizeSet.load(), nullptr);
+    if (hqSaturation.load())
+        state.setProperty (Keys::hqSaturation, true, nullptr);
+    else
+        state.removeProperty (Keys::hqSaturation, nullptr);
     return state;
 }
 
@@ -63,6 +68,7 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     const bool sizeSet = state.getProperty (Keys::windowSizeSet, false);
     const double w = state.getProperty (Keys::windowWidth, (double) savedWindowWidth.load());
     const double h = state.getProperty (Keys::windowHeight, (double) savedWindowHeight.load());
+    const bool hq = state.getProperty (Keys::hqSaturation, false);
 
     // Worked out before the lock: the value each parameter ends at, by the
     // framework's own rules for a replaced tree (a node without a value gives
@@ -111,6 +117,7 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
             c.changed = c.raw->load() != before;
         }
 
+        hqSaturation = hq;
         recomputeSettings();
     }
 

@@ -44,6 +44,9 @@ public:
     std::atomic<bool> savedWindowSizeSet { false };
     std::atomic<bool> currentPresetModified { false };
     std::atomic<bool> isApplyingState { false };
+    // The "HQ saturation" setting. Written to the tree only while on, so that
+    // a state with it off is the same as one from before it existed.
+    std::atomic<bool> hqSaturation { false };
 
 private:
     juce::AudioProcessor& processor;

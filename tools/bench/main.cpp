@@ -185,10 +185,13 @@ int main (int argc, char* argv[])
     add ({ "defaults", 2, 48000.0, 512, 10.0, {}, {}, {} });
     add ({ "every-stage", 2, 48000.0, 512, 10.0, everyStage, {}, {} });
     add ({ "every-stage-mono", 1, 48000.0, 512, 10.0, everyStage, {}, {} });
+    // "HQ saturation": the saturation oversampled; against every-stage.
+    add ({ "every-stage-hq", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { everyStage (p); p.setHqSaturation (true); }, {}, {} });
     add ({ "main-bypass-off", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { everyStage (p); setReal (p, ParamIDs::mainBypass, 1.0f); }, {}, {} });
     add ({ "tone-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::toneBypass); }, {}, {} });
     add ({ "compression-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::compBypass); }, {}, {} });
     add ({ "character-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::characterBypass); }, {}, {} });
+    add ({ "character-alone-hq", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::characterBypass); p.setHqSaturation (true); }, {}, {} });
     add ({ "space-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::spaceBypass); }, {}, {} });
     for (int bs : { 16, 64, 512, 4096, 8192 })
         add ({ "every-stage-block-" + std::to_string (bs), 2, 48000.0, bs, 10.0, everyStage, {}, {} });

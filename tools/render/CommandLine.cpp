@@ -20,6 +20,7 @@ const char* const CommandLine::usage =
     "  --preset NAME         apply a factory preset, or else a user preset, before any --set\n"
     "  --preset-file FILE    apply a preset file with the rules of a user preset\n"
     "  --load-state FILE     apply a host state chunk first (as the host would)\n"
+    "  --hq                  turn \"HQ saturation\" on: the saturation oversampled, free of aliasing\n"
     "  --save-state FILE     write the host state chunk of the final settings\n"
     "  --block-size N        host block size in samples (default 512)\n"
     "  --bits 16|24|32       output sample format; 32 is float (default: as the input, else 24)\n"
@@ -94,6 +95,7 @@ CommandLine CommandLine::parse (const juce::ArgumentList& args)
         else if (a == "--loudness") c.printLoudness = true;
         else if (a == "--list-parameters") c.listParameters = true;
         else if (a == "--list-presets") c.listPresets = true;
+        else if (a == "--hq") s.hq = true;
         else if (name == "--set") s.sets.add (next());
         else if (name == "--preset") s.presetName = next();
         else if (name == "--preset-file") s.presetFile = fileArg (next());

@@ -242,6 +242,8 @@ void configure (OndrelAudioProcessor& proc, const RenderSettings& s, bool quiet)
         applyPreset (proc, *s.presetName, quiet);
     if (s.presetFile && ! proc.loadPresetFile (*s.presetFile, s.presetFile->getFileNameWithoutExtension()))
         fail ("cannot load preset file " + s.presetFile->getFullPathName());
+    if (s.hq)
+        proc.setHqSaturation (true);
     for (auto& assignment : s.sets)
         applySet (proc, assignment);
 }

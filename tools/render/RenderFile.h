@@ -17,11 +17,12 @@ class OndrelAudioProcessor;
 struct RenderSettings
 {
     // The chain, set up in the order a user expects: host chunk, preset,
-    // preset file, then each --set.
+    // preset file, --hq, then each --set.
     juce::MemoryBlock stateChunk;
     std::optional<juce::String> presetName;
     std::optional<juce::File> presetFile;
     juce::StringArray sets;
+    bool hq = false;             // "HQ saturation" on, after the preset file
 
     int blockSize = 512;
     std::optional<int> bits;     // else as the input where the format allows, else 24

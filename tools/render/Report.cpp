@@ -89,6 +89,7 @@ juce::var settings (const CommandLine& c, OndrelAudioProcessor& proc, const juce
     auto* o = new juce::DynamicObject();
     o->setProperty ("preset", orNull (presetName));
     o->setProperty ("parameters", parameters);
+    o->setProperty ("hqSaturation", proc.isHqSaturationOn());
     o->setProperty ("blockSize", s.blockSize);
     o->setProperty ("tailSeconds", s.tailSeconds);
     o->setProperty ("bits", s.bits ? juce::var (*s.bits) : juce::var());

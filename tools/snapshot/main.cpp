@@ -30,6 +30,7 @@ const char* const usageText =
     "  --size WxH                 editor size in pixels (instead of the display size)\n"
     "  --preset NAME              apply a factory preset, or else a user preset\n"
     "  --set ID=VALUE             set a parameter in real units (repeatable)\n"
+    "  --hq                       turn \"HQ saturation\" on (ticked in the settings menu)\n"
     "  --meters IL,IR,OL,OR       meter levels (linear, 1 = full scale) of the\n"
     "                             input and output meters, left and right\n"
     "  --feed FILE                run the processor over an audio file (mono or\n"
@@ -82,6 +83,7 @@ int run (const juce::StringArray& args)
     juce::StringArray sets;
     std::optional<juce::String> output, presetName, sizeText, metersText, feedText, atText;
     juce::String scaleText ("100"), displayText ("1920x1055");
+    bool hq = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -105,6 +107,7 @@ int run (const juce::StringArray& args)
         else if (name == "--meters") metersText = next();
         else if (name == "--feed") feedText = next();
         else if (name == "--at") atText = next();
+        else if (a == "--hq") hq = true;
         else if (a.startsWith ("--")) fail ("unknown option " + a + " (see --help)");
         else if (output.has_value()) fail ("only one OUTPUT, got '" + *output + "' and '" + a + "'");
         else output = a;
@@ -152,6 +155,8 @@ int run (const juce::StringArray& args)
     OndrelAudioProcessor proc;
     if (presetName.has_value())
         applyPreset (proc, *presetName, true);
+    if (hq)
+        proc.setHqSaturation (true);
     for (const auto& s : sets)
         applySet (proc, s);
 
