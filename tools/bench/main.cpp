@@ -4,6 +4,7 @@
 
 #include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "assist/VoiceAnalysis.h"
 #include "../common/Options.h"
 
 #include <algorithm>
@@ -159,6 +160,34 @@ void report (const Case& c, int repeats)
     std::printf ("}\n");
     std::fflush (stdout);
 }
+// The assistant's analysis of a minute of speech-like audio (phrases of the
+// test signal with pauses between, mono, 48 kHz): its cost per minute.
+void reportAnalysis (int repeats)
+{
+    const double sr = 48000.0;
+    juce::AudioBuffer<float> audio (1, (int) (60.0 * sr));
+    std::mt19937 rng (7);
+    fillSignal (audio, sr, 0, 0.5f, rng);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        if (std::fmod (i / sr, 2.05) > 1.6)
+            audio.setSample (0, i, 0.0f);
+
+    std::vector<double> walls;
+    bool ok = true;
+    for (int r = 0; r < repeats; ++r)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = VoiceAnalysis::analyse (audio.getReadPointer (0), (size_t) audio.getNumSamples(), sr, {});
+        walls.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        ok = ok && result.ok();
+    }
+    std::sort (walls.begin(), walls.end());
+    std::printf ("{\"case\":\"assist-analysis\",\"channels\":1,\"sampleRate\":48000,\"audioSeconds\":60.0,"
+                 "\"analysed\":%s,\"secondsPerMinuteMin\":%.4f,\"secondsPerMinuteMedian\":%.4f,"
+                 "\"timesRealTimeMedian\":%.0f}\n",
+                 ok ? "true" : "false", walls.front(), walls[walls.size() / 2], 60.0 / walls[walls.size() / 2]);
+    std::fflush (stdout);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -201,5 +230,7 @@ int main (int argc, char* argv[])
 
     for (const auto& c : cases)
         report (c, repeats);
+    if (only.isEmpty() || juce::String ("assist-analysis").contains (only))
+        reportAnalysis (repeats);
     return 0;
 }

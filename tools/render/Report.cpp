@@ -2,6 +2,7 @@
 
 #include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "Assist.h"
 #include "../common/ToolSettings.h"
 
 namespace
@@ -70,6 +71,8 @@ juce::var record (const FileResult& r)
         o->setProperty ("targetLUFS", r.targetLUFS ? juce::var (*r.targetLUFS) : juce::var());
         o->setProperty ("gainDB", r.gain.gainDB);
         o->setProperty ("limitedByCeiling", r.gain.limitedByCeiling);
+        if (r.assist)
+            o->setProperty ("assist", assist::toJson (*r.assist));
     }
     return o;
 }
