@@ -115,30 +115,35 @@ struct Biquad
 };
 
 //==============================================================================
-// Radix-2 FFT of a real frame, giving its power spectrum (bins 0 .. n/2).
+// The power spectrum (bins 0 .. n/2) of a Hann-windowed real frame: its even
+// and odd samples as one complex signal of half the length, a radix-2 FFT of
+// that, and the two halves' spectra taken apart again.
 class PowerSpectrum
 {
 public:
-    explicit PowerSpectrum (int size) : n (size), re ((size_t) size), im ((size_t) size), window ((size_t) size)
+    explicit PowerSpectrum (int size)
+        : n (size), m (size / 2), re ((size_t) m), im ((size_t) m), window ((size_t) size)
     {
         for (int i = 0; i < n; ++i)
             window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * kPi * i / n);
-        for (int half = 1; half < n; half *= 2)
+        for (int half = 1; half < m; half *= 2)
             for (int k = 0; k < half; ++k)
                 twiddles.emplace_back (std::cos (-kPi * k / half), std::sin (-kPi * k / half));
+        for (int k = 0; k <= m; ++k)
+            split.emplace_back (std::cos (-2.0 * kPi * k / n), std::sin (-2.0 * kPi * k / n));
     }
 
     // frame: n samples; power: n / 2 + 1 values, added to.
     void addPower (const float* frame, std::vector<double>& power)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < m; ++i)
         {
-            re[(size_t) i] = frame[i] * window[(size_t) i];
-            im[(size_t) i] = 0.0;
+            re[(size_t) i] = frame[2 * i] * window[(size_t) (2 * i)];
+            im[(size_t) i] = frame[2 * i + 1] * window[(size_t) (2 * i + 1)];
         }
-        for (int i = 1, j = 0; i < n; ++i)
+        for (int i = 1, j = 0; i < m; ++i)
         {
-            int bit = n >> 1;
+            int bit = m >> 1;
             for (; (j & bit) != 0; bit >>= 1)
                 j ^= bit;
             j ^= bit;
@@ -149,8 +154,8 @@ public:
             }
         }
         size_t t = 0;
-        for (int half = 1; half < n; t += (size_t) half, half *= 2)
-            for (int start = 0; start < n; start += 2 * half)
+        for (int half = 1; half < m; t += (size_t) half, half *= 2)
+            for (int start = 0; start < m; start += 2 * half)
                 for (int k = 0; k < half; ++k)
                 {
                     const auto w = twiddles[t + (size_t) k];
@@ -162,14 +167,19 @@ public:
                     re[a] += xr;
                     im[a] += xi;
                 }
-        for (int k = 0; k <= n / 2; ++k)
-            power[(size_t) k] += re[(size_t) k] * re[(size_t) k] + im[(size_t) k] * im[(size_t) k];
+        for (int k = 0; k <= m; ++k)
+        {
+            const auto zk = std::complex<double> (re[(size_t) (k % m)], im[(size_t) (k % m)]);
+            const auto zc = std::conj (std::complex<double> (re[(size_t) ((m - k) % m)], im[(size_t) ((m - k) % m)]));
+            const auto even = 0.5 * (zk + zc), odd = std::complex<double> (0.0, -0.5) * (zk - zc);
+            power[(size_t) k] += std::norm (even + split[(size_t) k] * odd);
+        }
     }
 
 private:
-    int n;
+    int n, m;
     std::vector<double> re, im, window;
-    std::vector<std::complex<double>> twiddles;
+    std::vector<std::complex<double>> twiddles, split;
 };
 
 // The power of an averaged spectrum between two frequencies, each bin counted
@@ -221,15 +231,24 @@ public:
         if (energy < 1.0e-12)
             return {};
 
+        // Four running sums, added in a fixed order: the same result on
+        // every machine, and four times fewer waits on the adder.
         for (int lag = 1; lag <= maxLag + 1; ++lag)
         {
-            double d = 0.0;
-            for (int j = 0; j < window; ++j)
+            double d[4] = {};
+            int j = 0;
+            for (; j + 4 <= window; j += 4)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const double e = (double) s[j + k] - (double) s[j + k + lag];
+                    d[k] += e * e;
+                }
+            for (; j < window; ++j)
             {
                 const double e = (double) s[j] - (double) s[j + lag];
-                d += e * e;
+                d[0] += e * e;
             }
-            diff[(size_t) lag] = d;
+            diff[(size_t) lag] = (d[0] + d[1]) + (d[2] + d[3]);
         }
 
         // Normalise by the running mean, in place.
@@ -275,43 +294,55 @@ private:
 
 //==============================================================================
 // The strip's own Tone section, as the compressor will hear it after the
-// input gain, block by block over the voice.
-class ToneRun
+// input gain, over the whole voice. Its two channels run side by side at
+// the cost of one, so the voice goes through as two halves: the second
+// starts half a second early, by which time the filters have forgotten
+// their silent start (the slowest, a high-pass at 20 Hz, decays a
+// thousandfold in under 0.1 s).
+std::vector<float> toned (const float* mono, size_t numSamples, double rate, const ToneSection::Settings& settings,
+                          float inputGainDB, bool bypassed)
 {
-public:
-    ToneRun (double rate, const ToneSection::Settings& settings, float inputGainDB, bool bypassed)
-        : gain (juce::Decibels::decibelsToGain (inputGainDB)), toneBypassed (bypassed), buffer (1, chunk)
+    const float gain = juce::Decibels::decibelsToGain (inputGainDB);
+    std::vector<float> out (numSamples);
+    if (bypassed)
     {
-        tone.prepare (rate, { rate, (juce::uint32) chunk, 1 });
-        tone.update (settings);
+        for (size_t i = 0; i < numSamples; ++i)
+            out[i] = mono[i] * gain;
+        return out;
     }
 
-    // Calls use (sample) for every sample of the voice, in order.
-    template <typename Use>
-    void run (const float* mono, size_t numSamples, Use&& use)
-    {
-        tone.reset();
-        for (size_t pos = 0; pos < numSamples; pos += (size_t) chunk)
-        {
-            const int n = (int) juce::jmin ((size_t) chunk, numSamples - pos);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 1, n);
-            auto* d = block.getWritePointer (0);
-            for (int i = 0; i < n; ++i)
-                d[i] = mono[pos + (size_t) i] * gain;
-            if (! toneBypassed)
-                tone.process (block);
-            for (int i = 0; i < n; ++i)
-                use (d[i]);
-        }
-    }
-
-private:
-    static constexpr int chunk = 4096;
+    constexpr int chunk = 4096;
     ToneSection tone;
-    const float gain;
-    const bool toneBypassed;
-    juce::AudioBuffer<float> buffer;
-};
+    tone.prepare (rate, { rate, (juce::uint32) chunk, 2 });
+    tone.update (settings);
+
+    const size_t half = numSamples / 2, preRoll = juce::jmin (half, (size_t) std::ceil (0.5 * rate));
+    const size_t starts[2] = { 0, half - preRoll }, ends[2] = { half, numSamples };
+    juce::AudioBuffer<float> buffer (2, chunk);
+    for (size_t pos = 0; starts[1] + pos < ends[1]; pos += (size_t) chunk)
+    {
+        const int n = (int) juce::jmin ((size_t) chunk, ends[1] - starts[1] - pos);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* d = buffer.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t at = starts[ch] + pos + (size_t) i;
+                d[i] = at < ends[ch] ? mono[at] * gain : 0.0f;
+            }
+        }
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
+        tone.process (block);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t at = starts[ch] + pos + (size_t) i;
+                if (at < ends[ch] && (ch == 0 || at >= half))
+                    out[at] = block.getSample (ch, i);
+            }
+    }
+    return out;
+}
 
 // The framework compressor's peak envelope (its ballistics filter), in double.
 struct Envelope
@@ -331,19 +362,6 @@ struct Envelope
     double attack, release, value = 0.0;
 };
 
-// Gain reduction in dB that a hard-knee compressor gives a stretch of
-// samples: its output energy against its input energy.
-double reductionDB (const float* y2, const float* envDB, size_t n, double thresholdDB, double slope)
-{
-    double in = 0.0, out = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double over = envDB[i] - thresholdDB;
-        in += y2[i];
-        out += over > 0.0 ? y2[i] * std::pow (10.0, -slope * over / 10.0) : y2[i];
-    }
-    return in > 0.0 && out > 0.0 ? 10.0 * std::log10 (in / out) : 0.0;
-}
 } // namespace
 
 //==============================================================================
@@ -398,6 +416,8 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
     //==========================================================================
     // Pass 1: level, share above 3 kHz and fundamental of every block.
     std::vector<double> level (numBlocks), hfShare (numBlocks), f0 (numBlocks, 0.0), aperiodicity (numBlocks, 1.0);
+    bool silent = true;
+    double activeFloor = kSilenceDBFS;
     {
         // The pitch tracker hears the voice low-passed at 1 kHz and decimated
         // to about 8 kHz, where the fundamental's harmonics are clear.
@@ -424,9 +444,21 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
             hfShare[b] = all > 0.0 ? high / all : 0.0;
         }
 
+        // The loud end of the recording, and the floor below which blocks
+        // are pauses; pauses need no pitch.
+        std::vector<double> audible;
+        for (auto l : level)
+            if (l > -120.0)
+                audible.push_back (l);
+        const double top = percentile (audible, 0.95);
+        silent = audible.empty() || top < kSilenceDBFS;
+        activeFloor = juce::jmax (top - kActiveBelowTopDB, kSilenceDBFS);
+
         PitchTracker pitch (low, fs / decimation);
-        for (size_t b = 0; b < numBlocks; ++b)
+        for (size_t b = 0; b < numBlocks && ! silent; ++b)
         {
+            if (level[b] <= activeFloor)
+                continue;
             const auto e = pitch.at ((juce::int64) ((b * (size_t) hop + (size_t) hop / 2) / (size_t) decimation));
             f0[b] = e.f0;
             aperiodicity[b] = e.aperiodicity;
@@ -435,18 +467,12 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
 
     //==========================================================================
     // Which blocks are speech, voiced, sibilant.
-    std::vector<double> audible;
-    for (auto l : level)
-        if (l > -120.0)
-            audible.push_back (l);
-    const double top = percentile (audible, 0.95);
-    if (audible.empty() || top < kSilenceDBFS)
+    if (silent)
     {
         result.error = "the audio is silent (nothing above " + juce::String (kSilenceDBFS, 0) + " dBFS)";
         return result;
     }
 
-    const double activeFloor = juce::jmax (top - kActiveBelowTopDB, kSilenceDBFS);
     std::vector<char> voiced (numBlocks, 0), speech (numBlocks, 0), sibilant (numBlocks, 0);
     for (size_t b = 0; b < numBlocks; ++b)
         voiced[b] = level[b] > activeFloor && aperiodicity[b] < kVoicedAperiodicity && f0[b] >= kMinF0 && f0[b] <= kMaxF0;
@@ -670,46 +696,61 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
         const double ratio = juce::jlimit (2.0, 4.0, roundTo (1.5 + spread / 8.0, 0.1));
         const double slope = 1.0 - 1.0 / ratio;
 
-        ToneRun run (fs, tone, context.inputGain, context.toneBypassed);
-        const double loudFloor = m.speechLevelMedianDBFS;
-
-        // The louder half's samples: energy and envelope level.
-        std::vector<size_t> loudStart;
-        std::vector<float> y2, envDB;
-        std::vector<double> loudEnvelopeLevel;
+        // One pass of the Tone section and the envelope over the voice, kept
+        // in groups of 8 samples (the envelope moves over milliseconds):
+        // each group's energy and its mean envelope level.
+        const size_t group = hop % 8 == 0 ? 8 : 1, groupsPerBlock = (size_t) hop / group;
+        std::vector<float> groupEnergy (numBlocks * groupsPerBlock), groupEnvelopeDB (numBlocks * groupsPerBlock);
         {
+            const size_t used = numBlocks * (size_t) hop;
+            const auto y = toned (mono, used, fs, tone, context.inputGain, context.toneBypassed);
             Envelope env (fs, context.compAttack, context.compRelease);
-            size_t i = 0;
-            run.run (mono, numSamples, [&] (float y)
+            for (size_t g = 0; g < used / group; ++g)
             {
-                const double e = env.next (y);
-                const size_t b = i / (size_t) hop;
-                if (b < numBlocks && voiced[b] && level[b] >= loudFloor)
+                double energy = 0.0, envelope = 0.0;
+                for (size_t i = g * group; i < (g + 1) * group; ++i)
                 {
-                    if (i % (size_t) hop == 0)
-                        loudStart.push_back (y2.size());
-                    y2.push_back (y * y);
-                    envDB.push_back ((float) (20.0 * std::log10 (juce::jmax (e, 1.0e-9))));
+                    energy += (double) y[i] * y[i];
+                    envelope += env.next (y[i]);
                 }
-                ++i;
-            });
+                groupEnergy[g] = (float) energy;
+                groupEnvelopeDB[g] = (float) (20.0 * std::log10 (juce::jmax (envelope / (double) group, 1.0e-9)));
+            }
         }
-        loudStart.push_back (y2.size());
 
-        for (size_t f = 0; f + 1 < loudStart.size(); ++f)
+        // Energy before and after a hard-knee compressor, over some blocks.
+        auto energies = [&] (size_t b, double threshold, double& in, double& out)
         {
-            double sum = 0.0;
-            for (size_t i = loudStart[f]; i < loudStart[f + 1]; ++i)
-                sum += envDB[i];
-            loudEnvelopeLevel.push_back (sum / (double) (loudStart[f + 1] - loudStart[f]));
-        }
+            for (size_t g = b * groupsPerBlock; g < (b + 1) * groupsPerBlock; ++g)
+            {
+                const double over = groupEnvelopeDB[g] - threshold;
+                in += groupEnergy[g];
+                out += over > 0.0 ? groupEnergy[g] * std::exp (-slope * over * (std::log (10.0) / 10.0)) : groupEnergy[g];
+            }
+        };
+
+        // The louder half of the voiced speech, and the envelope level of each block.
+        std::vector<size_t> loud;
+        std::vector<double> loudEnvelopeLevel;
+        for (size_t b = 0; b < numBlocks; ++b)
+            if (voiced[b] && level[b] >= m.speechLevelMedianDBFS)
+            {
+                double sum = 0.0;
+                for (size_t g = b * groupsPerBlock; g < (b + 1) * groupsPerBlock; ++g)
+                    sum += groupEnvelopeDB[g];
+                loud.push_back (b);
+                loudEnvelopeLevel.push_back (sum / (double) groupsPerBlock);
+            }
 
         auto medianReduction = [&] (double threshold)
         {
             std::vector<double> r;
-            for (size_t f = 0; f + 1 < loudStart.size(); ++f)
-                r.push_back (reductionDB (y2.data() + loudStart[f], envDB.data() + loudStart[f],
-                                          loudStart[f + 1] - loudStart[f], threshold, slope));
+            for (auto b : loud)
+            {
+                double in = 0.0, out = 0.0;
+                energies (b, threshold, in, out);
+                r.push_back (in > 0.0 && out > 0.0 ? 10.0 * std::log10 (in / out) : 0.0);
+            }
             return percentile (r, 0.5);
         };
 
@@ -723,21 +764,9 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
 
         // Makeup: the speech's energy before and after the compressor.
         double in = 0.0, out = 0.0;
-        {
-            Envelope env (fs, context.compAttack, context.compRelease);
-            size_t i = 0;
-            run.run (mono, numSamples, [&] (float y)
-            {
-                const double e = env.next (y);
-                const size_t b = i++ / (size_t) hop;
-                if (b >= numBlocks || ! speech[b])
-                    return;
-                const double over = 20.0 * std::log10 (juce::jmax (e, 1.0e-9)) - threshold;
-                const double yy = (double) y * y;
-                in += yy;
-                out += over > 0.0 ? yy * std::pow (10.0, -slope * over / 10.0) : yy;
-            });
-        }
+        for (size_t b = 0; b < numBlocks; ++b)
+            if (speech[b])
+                energies (b, threshold, in, out);
         const double makeup = juce::jlimit (0.0, 24.0, roundTo (in > 0.0 && out > 0.0 ? 10.0 * std::log10 (in / out) : 0.0, 0.1));
 
         result.choices.push_back ({ ParamIDs::compThresh, (float) threshold,
