@@ -111,6 +111,13 @@ TEST (VoiceAnalysis, SyntheticVoicesGetTheirOwnSettings)
         const double reduction = measuredLoudHalfReduction (spec, voice, r);
         EXPECT_GE (reduction, 2.0);
         EXPECT_LE (reduction, 8.0);
+        std::printf ("[ assist   ] %.0f Hz, %d ch, fundamental %.0f-%.0f Hz, sibilance %.0f-%.0f Hz: hpfFreq %.0f (%.2f of the "
+                     "lowest), deEssFreq %.0f (%+.1f %% of the centre), deEssAmount %.0f, compThresh %.1f, compRatio %.1f, "
+                     "compMakeup %.1f, loud-half reduction measured %.2f dB\n",
+                     c.rate, c.channels, c.f0Low, c.f0High, c.sibilanceLow, c.sibilanceHigh, hpf, hpf / c.f0Low,
+                     value (r, ParamIDs::deEssFreq), 100.0 * (value (r, ParamIDs::deEssFreq) / spec.sibilanceCentre() - 1.0),
+                     value (r, ParamIDs::deEssAmount), value (r, ParamIDs::compThresh), value (r, ParamIDs::compRatio),
+                     value (r, ParamIDs::compMakeup), reduction);
 
         // Threshold, ratio and makeup are inside their ranges and plausible.
         EXPECT_LT (value (r, ParamIDs::compThresh), -16.0f); // the loudest phrase is at -16 dBFS RMS
@@ -155,6 +162,14 @@ TEST (VoiceAnalysis, TheToneBandThatCoversAFaultMovesTheRightWay)
     ASSERT_TRUE (lows.ok());
     EXPECT_LT (value (lows, ParamIDs::lowGain), 0.0f);
     EXPECT_LE (value (lows, ParamIDs::lowGain), value (neutral, ParamIDs::lowGain) - 3.0f);
+
+    const std::pair<const char*, const VoiceAnalysis::Result*> voices[] = {
+        { "neutral", &neutral }, { "+8 dB at 2.5 kHz", &mid }, { "low-passed at 3 kHz", &highs }, { "+12 dB shelf at 250 Hz", &lows }
+    };
+    for (auto [name, r] : voices)
+        std::printf ("[ assist   ] %s: lowGain %.1f, midGain %.1f, highGain %.1f, airGain %.1f\n", name,
+                     r->valueOf (ParamIDs::lowGain).value_or (0.0f), r->valueOf (ParamIDs::midGain).value_or (0.0f),
+                     r->valueOf (ParamIDs::highGain).value_or (0.0f), r->valueOf (ParamIDs::airGain).value_or (0.0f));
 
     for (auto* r : { &neutral, &mid, &highs, &lows })
         for (auto* id : { ParamIDs::lowGain, ParamIDs::midGain, ParamIDs::highGain, ParamIDs::airGain })
