@@ -1,6 +1,5 @@
 #include "Assist.h"
 
-#include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "assist/ProcessorAssistant.h"
 #include "../common/ToolSettings.h"
