@@ -498,7 +498,13 @@ TEST_F (Editor, TooltipsOfTheLampsAndMenuBarButtonsShowInTheDialogsLook)
     test::ScopedDisplayList display (oneDisplay (1440, 875));
     OndrelAudioProcessor proc;
     auto editor = openEditor (proc);
-    auto& tips = editor->getTooltipWindow();
+
+    // No tooltip window polls the pointer until the pointer comes over the
+    // editor, and none after it has left.
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
+    editor->getTooltips().pointerEntered();
+    ASSERT_NE (editor->getTooltipWindow(), nullptr);
+    auto& tips = *editor->getTooltipWindow();
 
     // Inside the plug-in's own window, drawn like the dialogs.
     EXPECT_EQ (tips.getParentComponent(), editor.get());
@@ -557,12 +563,17 @@ TEST (EditorOnScreen, RestingThePointerOnALampShowsItsTooltip)
 
     // The pointer arrives on the lamp as the window system reports it, and
     // rests there.
-    auto& tips = editor->getTooltipWindow();
+    const auto pointerAt = [&editor] (juce::Point<float> where)
+    {
+        juce::Desktop::setMousePosition (editor->localPointToGlobal (where.roundToInt()));
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, {},
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
     const auto centre = editor->getLocalPoint (lamp, lamp->getLocalBounds().getCentre()).toFloat();
-    juce::Desktop::setMousePosition (lamp->getScreenBounds().getCentre());
-    editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, {},
-                                         juce::MouseInputSource::defaultPressure,
-                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    pointerAt (centre);
+    ASSERT_NE (editor->getTooltipWindow(), nullptr) << "the pointer's arrival makes the tooltip window";
+    auto& tips = *editor->getTooltipWindow();
 
     const auto start = juce::Time::getMillisecondCounter();
     while (! tips.isVisible() && juce::Time::getMillisecondCounter() - start < 3000)
@@ -578,6 +589,13 @@ TEST (EditorOnScreen, RestingThePointerOnALampShowsItsTooltip)
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 600u); // not before the hover delay
     // Beside the pointer, inside the editor.
     EXPECT_TRUE (editor->getLocalBounds().contains (tips.getBounds()));
+
+    // Moving to the next control keeps it; leaving the editor drops it, and
+    // with it the timers that poll the pointer.
+    pointerAt ({ 5.0f, (float) editor->getHeight() - 5.0f });
+    EXPECT_NE (editor->getTooltipWindow(), nullptr);
+    pointerAt ({ -40.0f, -40.0f });
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
     editor->removeFromDesktop();
     removePreferences();
 }

@@ -18,8 +18,6 @@ OndrelAudioProcessorEditor::OndrelAudioProcessorEditor (OndrelAudioProcessor& p)
 
     addAndMakeVisible (panel);
     addAndMakeVisible (menuBar);
-    tooltipWindow.setLookAndFeel (&dialogLook.get());
-    tooltipWindow.setOpaque (false); // its box has rounded corners
 
     // For screen readers and the keyboard: the menu bar first, then the panel.
     setTitle ("Ondrel");

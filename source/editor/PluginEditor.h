@@ -9,6 +9,7 @@
 #include "../gui/GUI.h"
 #include "AppInfo.h"
 #include "DialogLookAndFeel.h"
+#include "HoverTooltips.h"
 #include "MenuBar.h"
 
 class OndrelAudioProcessor;
@@ -43,7 +44,9 @@ public:
     MenuBar& getMenuBar() noexcept { return menuBar; }
     ProcessorAssistant& getAssistant() noexcept { return assistant; }
     OndrelGUI& getPanel() noexcept { return panel; }
-    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    // The tooltip window while the pointer is over the editor, else nullptr.
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltips.getWindow(); }
+    HoverTooltips& getTooltips() noexcept { return tooltips; }
 
 private:
     juce::Rectangle<int> getAvailableArea() const;
@@ -58,7 +61,7 @@ private:
     // Shows the tooltips of the lamps and the menu bar's buttons in the
     // dialogs' style, inside the editor (a plug-in window of its own).
     juce::SharedResourcePointer<DialogLookAndFeel> dialogLook;
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    HoverTooltips tooltips { *this, dialogLook.get(), 700 };
     bool isApplyingWindowSizing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelAudioProcessorEditor)

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 // A rotary dial whose double-click (back to the default) lands inside the
 // gesture the click's mouse-down opened. The framework's slider opens a second
@@ -47,6 +48,9 @@ public:
     const ParameterInfo& parameter;
     Dial dial;
     juce::Label nameLabel, valueLabel;
+
+    // The value the read-out last showed; none while it is being edited.
+    std::optional<double> shownValue;
 
 private:
     // Declared after the controls, so it goes before the dial it observes.

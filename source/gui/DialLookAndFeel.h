@@ -11,7 +11,8 @@ class DialLookAndFeel : public juce::LookAndFeel_V4
 public:
     DialLookAndFeel() = default;
 
-    static constexpr const char* litProperty = "ondrelLit";
+    // An identifier made once: the panel checks it on every tick.
+    static inline const juce::Identifier litProperty { "ondrelLit" };
 
     juce::Font getLabelFont (juce::Label&) override;
 

@@ -224,9 +224,24 @@ void OndrelGUI::timerCallback()
 
 void OndrelGUI::updateValueLabels()
 {
+    // A read-out is written only when its value has moved since it was last
+    // shown: an idle tick builds no strings. One being edited belongs to the
+    // user, and is written afresh once the editing ends.
     for (auto* cell : cells)
-        if (! cell->valueLabel.isBeingEdited())
-            cell->valueLabel.setText (formatSliderValue (cell->dial), juce::dontSendNotification);
+    {
+        if (cell->valueLabel.isBeingEdited())
+        {
+            cell->shownValue.reset();
+            continue;
+        }
+
+        const auto value = cell->dial.getValue();
+        if (cell->shownValue == value)
+            continue;
+
+        cell->shownValue = value;
+        cell->valueLabel.setText (formatSliderValue (cell->dial, value), juce::dontSendNotification);
+    }
 }
 
 bool OndrelGUI::isSwitchOn (const char* parameterID) const
@@ -237,6 +252,12 @@ bool OndrelGUI::isSwitchOn (const char* parameterID) const
 
 void OndrelGUI::updateSectionVisualStates()
 {
+    // Everything below follows the five switches alone: while they stand
+    // still, a tick does nothing.
+    const auto switches = switchesShown();
+    if (switches == shownSwitches)
+        return;
+
     // A section is on while neither the main switch nor its own bypasses it;
     // the main section's own switch is the main switch. By table section.
     const bool mainOn = ! isSwitchOn (ParamIDs::mainBypass);
@@ -273,18 +294,12 @@ void OndrelGUI::updateSectionVisualStates()
         }
     }
 
-    // The header lines and card titles show the five switches; they are
-    // repainted when one of them has changed since the last tick.
-    const auto switches = switchesShown();
+    // The header lines and card titles show the five switches.
+    shownSwitches = switches;
+    repaint (headerArea.getSmallestIntegerContainer());
 
-    if (switches != shownSwitches)
-    {
-        shownSwitches = switches;
-        repaint (headerArea.getSmallestIntegerContainer());
-
-        for (const auto& card : cards)
-            repaint (card.bounds);
-    }
+    for (const auto& card : cards)
+        repaint (card.bounds);
 }
 
 void OndrelGUI::setSectionVisualState (bool lit, std::initializer_list<juce::Slider*> sliders,

@@ -106,7 +106,7 @@ public:
     public:
         explicit SectionPowerButton (const juce::String& buttonName);
 
-        static constexpr const char* lampAllowedProperty = "ondrelLampAllowed";
+        static inline const juce::Identifier lampAllowedProperty { "ondrelLampAllowed" };
 
         std::function<void()> onPress, onRelease;
 

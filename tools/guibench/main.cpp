@@ -4,8 +4,10 @@
 // painting exactly the areas the editor asks to have repainted (as a window
 // would), and prints JSON lines.
 //   ondrel-gui-bench --window   the editor in a real window instead (needs a
-//                               display): the process's CPU time over
-//                               --seconds (default 20) idle, then with the
+//                               display): the process's CPU time and
+//                               wake-ups over --seconds (default 20): an
+//                               empty window, the editor idle with the
+//                               pointer away and over it, then with the
 //                               meters moving.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -144,29 +146,45 @@ void setLevels (OndrelAudioProcessor& proc, double t, bool moving)
     proc.outputLevelRight = 0.58f * wobble;
 }
 
-double cpuSeconds()
+// The process's CPU time (all threads) and how often its threads gave up the
+// processor to wait: each wait ends in a wake-up, which is what an idle
+// window costs.
+struct Usage
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
-}
+    double cpuSeconds = 0.0;
+    long waits = 0;
 
-// The editor at 100 % in a real window, the message loop running as in a
-// host: the process's CPU time (all threads) over `seconds` with the meters
-// at zero, then with them moving (levels written from another thread every
-// 10 ms, as the audio thread would; that thread costs about 0.1 % itself).
+    static Usage now()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return { (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+                     + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6,
+                 usage.ru_nvcsw };
+    }
+};
+
+// A real window, the message loop running as in a host, measured phase by
+// phase over `seconds` each after 2 s to settle: the process's CPU time as a
+// share of one core and its wake-ups a second. The editor at 100 %, idle
+// with the pointer elsewhere (the user at work in the host), idle with the
+// pointer resting on the panel, and with the meters moving (levels written
+// from another thread every 10 ms, as the audio thread would; that thread
+// costs about 0.1 % and 100 wake-ups a second itself). First the floor: an
+// empty window of the same size, which costs what the framework's own timers
+// and event loop cost any window.
 class WindowBench : private juce::Timer
 {
 public:
     explicit WindowBench (double secondsPerCase) : seconds (secondsPerCase)
     {
         const auto size = WindowSizing::defaultSize (1920, 1055, MenuBar::Scale100, AppInfo {});
-        editor.setSize (size.width, size.height);
-        editor.setTopLeftPosition (40, 40);
-        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
-        startTimer (2000); // the window settles first
+        empty.setSize (size.width, size.height);
+        empty.setTopLeftPosition (40, 40);
+        empty.setOpaque (true);
+        movePointer (away);
+        show (empty);
+        startTimer (settleMs);
     }
 
     ~WindowBench() override
@@ -177,53 +195,104 @@ public:
     }
 
 private:
+    enum Phase { emptyIdle, idleAway, idleOver, moving, done };
+    // Where the pointer waits while it is not on the panel's middle.
+    static constexpr juce::Point<int> away { 1900, 1060 };
+    static constexpr int settleMs = 2000;
+
+    // Asking where the pointer is sends the move to the display at once
+    // (the window system buffers it otherwise).
+    static void movePointer (juce::Point<int> where)
+    {
+        juce::Desktop::setMousePosition (where);
+        juce::ignoreUnused (juce::Desktop::getMousePosition());
+    }
+
+    static void show (juce::Component& window)
+    {
+        window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible (true);
+    }
+
     void timerCallback() override
     {
-        const auto now = cpuSeconds();
-        const auto wall = juce::Time::getMillisecondCounterHiRes();
-
-        if (phaseStartWall > 0.0)
+        if (! measuring)
         {
-            const auto share = 100.0 * (now - phaseStartCpu) / ((wall - phaseStartWall) / 1000.0);
-            std::printf ("{\"case\":\"window-100%s\",\"width\":%d,\"height\":%d,\"seconds\":%.1f,"
-                         "\"processCpuShareOfOneCorePercent\":%.3f}\n",
-                         moving ? "" : "-idle", editor.getWidth(), editor.getHeight(), (wall - phaseStartWall) / 1000.0, share);
-            std::fflush (stdout);
-
-            if (moving)
-            {
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-                stopTimer();
-                return;
-            }
-
-            // Only now: while idle, nothing but the editor may run.
-            moving = true;
-            levels = std::thread ([this]
-            {
-                for (double t = 0.0; ! quit; t += 0.01)
-                {
-                    setLevels (proc, t, true);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
-                }
-            });
-
-            phaseStartWall = 0.0;
-            startTimer (2000);
+            start = Usage::now();
+            startWall = juce::Time::getMillisecondCounterHiRes();
+            measuring = true;
+            startTimer ((int) (seconds * 1000.0));
             return;
         }
 
-        phaseStartCpu = now;
-        phaseStartWall = wall;
-        startTimer ((int) (seconds * 1000.0));
+        const auto end = Usage::now();
+        const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startWall) / 1000.0;
+        static const char* const names[] = { "window-empty-idle", "window-100-idle", "window-100-idle-pointer-over", "window-100" };
+        std::printf ("{\"case\":\"%s\",\"width\":%d,\"height\":%d,\"seconds\":%.1f,"
+                     "\"processCpuShareOfOneCorePercent\":%.3f,\"wakeUpsPerSecond\":%.1f,\"tooltipsPolling\":%s}\n",
+                     names[phase], empty.getWidth(), empty.getHeight(), wallSeconds,
+                     100.0 * (end.cpuSeconds - start.cpuSeconds) / wallSeconds,
+                     (double) (end.waits - start.waits) / wallSeconds,
+                     editor != nullptr && editor->getTooltipWindow() != nullptr ? "true" : "false");
+        std::fflush (stdout);
+
+        measuring = false;
+        phase = (Phase) (phase + 1);
+
+
+        switch (phase)
+        {
+            case idleAway:
+                // The editor (and its timers) only from now on.
+                empty.removeFromDesktop();
+                movePointer (away);
+                editor = std::make_unique<OndrelAudioProcessorEditor> (proc);
+                editor->setSize (empty.getWidth(), empty.getHeight());
+                editor->setTopLeftPosition (40, 40);
+                show (*editor);
+                break;
+            case idleOver:
+                // (A pointer warped onto the window brings no enter event under
+                // Xvfb: the arrival is told as the window system's would be.)
+                movePointer (editor->getScreenBounds().getCentre());
+                editor->getTooltips().pointerEntered();
+                break;
+            case moving:
+                movePointer (away);
+                editor->getTooltips().pointerLeft();
+                // Only now: while idle, nothing but the editor may run.
+                levels = std::thread ([this]
+                {
+                    for (double t = 0.0; ! quit; t += 0.01)
+                    {
+                        setLevels (proc, t, true);
+                        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                    }
+                });
+                break;
+            case emptyIdle:
+            case done:
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+                stopTimer();
+                return;
+        }
+
+        startTimer (settleMs);
     }
 
+    struct EmptyWindow : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    } empty;
     OndrelAudioProcessor proc;
-    OndrelAudioProcessorEditor editor { proc };
+    std::unique_ptr<OndrelAudioProcessorEditor> editor;
     const double seconds;
-    std::atomic<bool> moving { false }, quit { false };
+    Phase phase = emptyIdle;
+    bool measuring = false;
+    Usage start;
+    double startWall = 0.0;
+    std::atomic<bool> quit { false };
     std::thread levels;
-    double phaseStartCpu = 0.0, phaseStartWall = 0.0;
 };
 } // namespace
 
