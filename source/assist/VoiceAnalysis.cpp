@@ -523,7 +523,7 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
     m.voiceSeconds = (double) speechCount * blockSeconds;
     m.sibilantSeconds = (double) sibilantCount * blockSeconds;
 
-    if (m.voicedSeconds < 0.5)
+    if (voicedCount == 0)
     {
         result.error = "no voice found: nothing with a steady pitch (noise, hum or silence?)";
         return result;
@@ -532,6 +532,11 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
     {
         result.error = "only " + juce::String (m.voiceSeconds, 1) + " s of voice; at least "
                        + juce::String (minimumVoiceSeconds, 0) + " s are needed";
+        return result;
+    }
+    if (m.voicedSeconds < 0.5)
+    {
+        result.error = "only " + juce::String (m.voicedSeconds, 1) + " s of the voice has a steady pitch; at least 0.5 s are needed";
         return result;
     }
 
