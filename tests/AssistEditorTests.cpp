@@ -238,5 +238,24 @@ TEST (AssistMenu, TheEditorsPresetMenuOffersAssistAndTheBarShowsTheTimeLeft)
     EXPECT_EQ (editor->getAssistant().getPhase(), Assistant::Phase::idle);
     bar.timerCallback();
     EXPECT_EQ (label(), "Presets  " + juce::String::charToString ((juce::juce_wchar) 0x25be));
+
+    // Listening to noise: the bar says what was wrong, nothing changes.
+    const auto before = h.proc->getCurrentPresetDisplayName();
+    bar.handlePresetMenuResult (PresetMenuModel::assistItemId);
+    const auto hiss = noise (2, 16 * 48000, 0.1f);
+    feed (h, hiss, 0, hiss.getNumSamples(), 512);
+    editor->getAssistant().poll(); // the capture is full: analysing
+    bar.timerCallback();
+    EXPECT_TRUE (label().startsWith ("Analysing the voice")) << label();
+    ASSERT_TRUE (waitUntilIdle (editor->getAssistant()));
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Assist");
+    EXPECT_TRUE (dialog->getDescription().contains ("Nothing was changed: no voice found")) << dialog->getDescription();
+    EXPECT_EQ (h.proc->getCurrentPresetDisplayName(), before);
+    EXPECT_FALSE (h.proc->canUndo());
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    dispatchPendingMessages();
     editor.reset();
 }

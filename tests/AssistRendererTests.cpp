@@ -172,7 +172,9 @@ TEST (RendererAssist, ListensChoosesSaysWhyAndRendersTheAssistedChain)
         g.prepare();
         return measure (g.render (voice.audio), spec.sampleRate).integrated;
     };
-    EXPECT_NEAR (loudness (true), loudness (false), 1.0);
+    const double on = loudness (true), off = loudness (false);
+    EXPECT_NEAR (on, off, 1.0);
+    std::printf ("[ assist   ] loudness with the assisted compressor and makeup %.2f LUFS, compressor off %.2f LUFS\n", on, off);
 }
 
 TEST (RendererAssist, SetPinsAValueAndTheOrderIsPresetAssistSet)
