@@ -355,7 +355,11 @@ TEST (RendererAssist, RealSpeechGetsSettingsInsideTheRulesStableToACut)
     }
     else
     {
+       #if JUCE_LINUX
         ADD_FAILURE() << "alsa-utils is not installed (scripts/setup installs it)";
+       #else
+        std::printf ("[ assist   ] no alsa-utils prompts on this system: the recorded voice is left out\n");
+       #endif
     }
 
     for (const auto& wav : voices)
