@@ -213,7 +213,6 @@ void MenuBar::refreshPresetButtonText()
     if (label == "Preset")
         label = "Presets";
 
-
     // Called on every tick of the bar's timer: an unchanged label is not
     // drawn again.
     label += "  " + juce::String::charToString ((juce::juce_wchar) 0x25be);
