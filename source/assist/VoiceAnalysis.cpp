@@ -15,8 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The international long-term average speech spectrum (ILTASS): Byrne, D. et
 // al. (1994), "An international comparison of long-term average speech
 // spectra", J. Acoust. Soc. Am. 96 (4), 2108-2120; one-third-octave band
-// levels in dB SPL, male and female talkers of 12 languages together, normal
-// vocal effort, 70 dB SPL overall. Only the shape is used: the voice's
+// levels in dB SPL, men and women of many languages together, normal vocal
+// effort, 70 dB SPL overall (the bands add up to 70.0 dB). Only the shape is used: the voice's
 // overall level is taken out before comparing.
 struct ReferenceBand
 {
@@ -65,7 +65,7 @@ double roundTo (double v, double step) { return std::round (v / step) * step; }
 
 double dBPower (double p) { return p > 1.0e-30 ? 10.0 * std::log10 (p) : -300.0; }
 
-// Linear interpolation between ranks; v is sorted in place.
+// Linear interpolation between ranks (of a sorted copy).
 double percentile (std::vector<double> v, double p)
 {
     if (v.empty())
