@@ -166,6 +166,7 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     sectionScratchBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     dryBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     hostBypassScratch.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
+    voiceCapture.prepare (sampleRate);
 }
 
 //==============================================================================
@@ -191,6 +192,9 @@ void OndrelAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, b
 
     if (numSamples == 0)
         return;
+
+    // What the host sends, before the input gain.
+    voiceCapture.capture (buffer, getTotalNumInputChannels());
 
     hostBypassed = bypassedByHost;
 

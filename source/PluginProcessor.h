@@ -7,6 +7,7 @@
 
 #include "PresetManager.h"
 #include "PresettableProcessor.h"
+#include "assist/VoiceCapture.h"
 #include "dsp/CharacterSection.h"
 #include "dsp/CompressionSection.h"
 #include "dsp/CrossfadeSwitch.h"
@@ -121,6 +122,9 @@ public:
     std::atomic<float> gainReduction { 0.0f }, deEssReduction { 0.0f };
 
     PresetManager presetManager;
+
+    // The editor's "Assist" listens to the input through this.
+    VoiceCapture voiceCapture;
 
 private:
     FullState fullState;

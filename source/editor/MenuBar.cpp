@@ -3,6 +3,7 @@
 #include "MenuBar.h"
 
 #include "../PresettableProcessor.h"
+#include "../assist/Assistant.h"
 #include "../gui/Accessibility.h"
 #include "../gui/Rounding.h"
 #include "PresetMenuModel.h"
@@ -70,7 +71,13 @@ MenuBar::MenuBar()
         if (processor != nullptr)
             processor->performRedo();
     };
-    presetButton.onClick = [this] { showPresetMenu(); };
+    presetButton.onClick = [this]
+    {
+        if (assistant != nullptr && assistant->getPhase() != Assistant::Phase::idle)
+            assistant->cancel();
+        else
+            showPresetMenu();
+    };
     saveButton.onClick = [this] { showSavePresetDialog(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
@@ -94,6 +101,29 @@ void MenuBar::setPresettableProcessor (PresettableProcessor* newProcessor)
     refreshPresetButtonText();
     undoButton.setEnabled (processor != nullptr && processor->canUndo());
     redoButton.setEnabled (processor != nullptr && processor->canRedo());
+}
+
+void MenuBar::setAssistant (Assistant* newAssistant)
+{
+    assistant = newAssistant;
+    if (assistant == nullptr)
+        return;
+
+    assistant->onFinished = [safeThis = juce::Component::SafePointer<MenuBar> (this)] (const juce::String& problem)
+    {
+        if (safeThis == nullptr)
+            return;
+        safeThis->refreshPresetButtonText();
+        if (problem.isNotEmpty())
+            safeThis->showSuccessMessage ("Assist", problem);
+    };
+}
+
+void MenuBar::startAssist()
+{
+    if (assistant != nullptr)
+        assistant->startListening();
+    refreshPresetButtonText();
 }
 
 void MenuBar::setAppInfo (const AppInfo& info)
@@ -198,6 +228,14 @@ void MenuBar::refreshPresetButtonText()
     // Called on every tick of the bar's timer: an unchanged label is not
     // drawn again.
     label += "  " + juce::String::charToString ((juce::juce_wchar) 0x25be);
+
+    // While the assistant listens or thinks, the button says so; a click on
+    // it then cancels (the cross).
+    const auto cross = "  " + juce::String::charToString ((juce::juce_wchar) 0x2715);
+    if (assistant != nullptr && assistant->getPhase() == Assistant::Phase::listening)
+        label = "Listening, " + juce::String ((int) std::ceil (assistant->getSecondsLeft())) + " s left" + cross;
+    else if (assistant != nullptr && assistant->getPhase() == Assistant::Phase::analysing)
+        label = "Analysing the voice" + cross;
     if (presetButton.text == label)
         return;
 
@@ -244,11 +282,11 @@ juce::PopupMenu MenuBar::createPresetMenu()
 
     const auto userNames = processor->getUserPresetNames();
 
-    if (userNames.isEmpty())
-        return menu;
-
-    menu.addSeparator();
-    menu.addSectionHeader ("User Presets");
+    if (! userNames.isEmpty())
+    {
+        menu.addSeparator();
+        menu.addSectionHeader ("User Presets");
+    }
 
     for (int i = 0; i < userNames.size(); ++i)
     {
@@ -262,12 +300,25 @@ juce::PopupMenu MenuBar::createPresetMenu()
         menu.addSubMenu (userNames[i], presetMenu);
     }
 
+    // Listens to the next 15 s of the input and sets a starting point.
+    if (assistant != nullptr)
+    {
+        menu.addSeparator();
+        menu.addItem (PresetMenuModel::assistItemId, "Assist", assistant->getPhase() == Assistant::Phase::idle);
+    }
+
     return menu;
 }
 
 void MenuBar::handlePresetMenuResult (int result)
 {
     using PresetMenuModel::Action;
+    if (result == PresetMenuModel::assistItemId)
+    {
+        startAssist();
+        return;
+    }
+
     const auto choice = PresetMenuModel::decode (result);
 
     if (choice.action == Action::none || processor == nullptr)

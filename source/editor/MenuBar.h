@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class Assistant;
 class PresettableProcessor;
 
 // A 125 ms timer keeps the preset label and the undo and redo buttons in step
@@ -51,6 +52,11 @@ public:
     // Stores the pointer (null allowed) and brings the preset label and the
     // undo and redo buttons up to date at once.
     void setPresettableProcessor (PresettableProcessor*);
+
+    // With an assistant (null allowed), the preset menu offers "Assist", and
+    // while it listens the preset button shows the time left and cancels.
+    void setAssistant (Assistant*);
+    void startAssist();
 
     // Takes a copy of the record, opens the preferences file, starts at the
     // saved default display size and shows the settings button.
@@ -132,6 +138,7 @@ private:
     void updatePopupMetrics();
 
     PresettableProcessor* processor = nullptr;
+    Assistant* assistant = nullptr;
     DisplaySizeMenu displaySizeMenu;
     PresetDialogs presetDialogs;
     AppInfo appInfo;

@@ -12,6 +12,7 @@ OndrelAudioProcessorEditor::OndrelAudioProcessorEditor (OndrelAudioProcessor& p)
     setResizable (true, true);
 
     menuBar.setPresettableProcessor (&ondrelProcessor);
+    menuBar.setAssistant (&assistant);
     menuBar.setAppInfo (appInfo); // starts at the saved default display size
     menuBar.onGuiScalePresetChanged = [this] (MenuBar::GuiScalePreset) { guiScalePresetChanged(); };
 

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../assist/ProcessorAssistant.h"
 #include "../gui/GUI.h"
 #include "AppInfo.h"
 #include "DialogLookAndFeel.h"
@@ -41,6 +42,7 @@ public:
     // The display size shown; the menu bar keeps it.
     MenuBar::GuiScalePreset getCurrentGuiScalePreset() const noexcept { return menuBar.currentGuiScalePreset; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
+    ProcessorAssistant& getAssistant() noexcept { return assistant; }
     OndrelGUI& getPanel() noexcept { return panel; }
     // The tooltip window while the pointer is over the editor, else nullptr.
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltips.getWindow(); }
@@ -53,6 +55,7 @@ private:
     OndrelAudioProcessor& ondrelProcessor;
     AppInfo appInfo;
     OndrelGUI panel;
+    ProcessorAssistant assistant { ondrelProcessor }; // outlives the bar, which points at it
     MenuBar menuBar;
 
     // Shows the tooltips of the lamps and the menu bar's buttons in the

@@ -18,6 +18,7 @@ constexpr int deleteBase = 8000;
 constexpr int lastDeleteId = 910000; // the Delete range reaches this far, as it always has
 constexpr int userPresetsPerBlock = 3000;
 constexpr int lateBase = 1000000;
+constexpr int assistItemId = 930001; // between every block: decodes to no preset action
 
 constexpr int factoryItemId (int index) noexcept { return factoryBase + index; }
 

@@ -4,10 +4,12 @@
 
 #include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "assist/VoiceAnalysis.h"
 #include "../common/Options.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -159,6 +161,54 @@ void report (const Case& c, int repeats)
     std::printf ("}\n");
     std::fflush (stdout);
 }
+// The assistant's analysis of a minute of speech-like audio (mono, 48 kHz):
+// phrases of 1.6 s at a fundamental gliding over an octave, 0.45 s apart,
+// each followed by a burst of hiss; its cost per minute.
+void reportAnalysis (int repeats)
+{
+    const double sr = 48000.0, pi = juce::MathConstants<double>::pi;
+    juce::AudioBuffer<float> audio (1, (int) (60.0 * sr));
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> hiss (-1.0f, 1.0f);
+    double phase = 0.0;
+    float previous = 0.0f;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        const double t = i / sr, inPhrase = std::fmod (t, 2.05);
+        const double f0 = 140.0 + 40.0 * std::sin (2.0 * pi * t / 2.7);
+        phase = std::fmod (phase + f0 / sr, 1.0);
+        float v = 0.0f;
+        if (inPhrase < 1.6)
+            for (int h = 1; h <= 12; ++h)
+                v += (float) (0.2 * std::sin (2.0 * pi * h * phase) / h);
+        else if (inPhrase < 1.75)
+        {
+            const float n = hiss (rng);
+            v = 0.05f * (n - previous); // tilted up: a sibilant
+            previous = n;
+        }
+        audio.setSample (0, i, v);
+    }
+    // CPU time of this one thread: on a shared machine the wall clock says
+    // more about the neighbours.
+    std::vector<double> walls;
+    bool ok = true;
+    for (int r = 0; r < repeats; ++r)
+    {
+        const auto start = std::clock();
+        const auto result = VoiceAnalysis::analyse (audio.getReadPointer (0), (size_t) audio.getNumSamples(), sr, {});
+        walls.push_back ((double) (std::clock() - start) / CLOCKS_PER_SEC);
+        ok = ok && result.ok();
+        if (! result.ok() && r == 0)
+            std::fprintf (stderr, "assist-analysis: %s\n", result.error.toRawUTF8());
+    }
+    std::sort (walls.begin(), walls.end());
+    std::printf ("{\"case\":\"assist-analysis\",\"channels\":1,\"sampleRate\":48000,\"audioSeconds\":60.0,"
+                 "\"analysed\":%s,\"cpuSecondsPerMinuteMin\":%.4f,\"cpuSecondsPerMinuteMedian\":%.4f,"
+                 "\"timesRealTimeMedian\":%.0f}\n",
+                 ok ? "true" : "false", walls.front(), walls[walls.size() / 2], 60.0 / walls[walls.size() / 2]);
+    std::fflush (stdout);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -204,5 +254,7 @@ int main (int argc, char* argv[])
 
     for (const auto& c : cases)
         report (c, repeats);
+    if (only.isEmpty() || juce::String ("assist-analysis").contains (only))
+        reportAnalysis (repeats);
     return 0;
 }

@@ -19,6 +19,10 @@ const char* const CommandLine::usage =
     "  --set ID=VALUE        set a parameter in real units (repeatable), e.g. --set hpfFreq=120\n"
     "  --preset NAME         apply a factory preset, or else a user preset, before any --set\n"
     "  --preset-file FILE    apply a preset file with the rules of a user preset\n"
+    "  --assist              listen to each input's voice and set the high-pass, tone bands,\n"
+    "                        compressor and de-esser from it (after the presets, before --set)\n"
+    "  --save-preset NAME    store the final settings as a user preset (one INPUT)\n"
+    "  --overwrite           with --save-preset: replace a user preset of that name\n"
     "  --load-state FILE     apply a host state chunk first (as the host would)\n"
     "  --hq                  turn \"HQ saturation\" on: the saturation oversampled, free of aliasing\n"
     "  --save-state FILE     write the host state chunk of the final settings\n"
@@ -96,6 +100,9 @@ CommandLine CommandLine::parse (const juce::ArgumentList& args)
         else if (a == "--list-parameters") c.listParameters = true;
         else if (a == "--list-presets") c.listPresets = true;
         else if (a == "--hq") s.hq = true;
+        else if (a == "--assist") s.assist = true;
+        else if (a == "--overwrite") c.overwrite = true;
+        else if (name == "--save-preset") c.savePreset = next();
         else if (name == "--set") s.sets.add (next());
         else if (name == "--preset") s.presetName = next();
         else if (name == "--preset-file") s.presetFile = fileArg (next());
@@ -143,6 +150,11 @@ CommandLine CommandLine::parse (const juce::ArgumentList& args)
         fail ("--format and --jobs go with --out-dir");
     if (c.outDir && (c.printMeters || s.metersCsv))
         fail ("--meters and --meters-csv take a single INPUT OUTPUT");
+
+    if (c.overwrite && ! c.savePreset)
+        fail ("--overwrite goes with --save-preset");
+    if (c.savePreset && c.positional.size() != (c.outDir ? 1 : 2))
+        fail ("--save-preset takes a single INPUT: the preset holds the settings of one file");
 
     s.measure = c.printLoudness || c.report.has_value();
     s.measureReductions = c.report.has_value();

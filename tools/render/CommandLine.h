@@ -9,10 +9,12 @@ struct CommandLine
 {
     RenderSettings settings;             // but the state chunk and the default tail, which main fills in
     std::optional<juce::File> loadState, saveState, report, outDir;
+    std::optional<juce::String> savePreset; // as a user preset, with --overwrite replacing one
     std::optional<double> tailSeconds;
     juce::StringArray positional;
     juce::String format;                 // output extension with its dot, or empty: the input's
     int jobs = 1;
+    bool overwrite = false;
     bool quiet = false, printMeters = false, printLoudness = false;
     bool listParameters = false, listPresets = false, help = false;
 

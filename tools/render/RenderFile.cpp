@@ -1,6 +1,8 @@
 #include "RenderFile.h"
 
 #include "PluginProcessor.h"
+#include "Assist.h"
+#include "assist/ProcessorAssistant.h"
 #include "../common/ToolSettings.h"
 
 #include <algorithm>
@@ -80,6 +82,17 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
 
     OndrelAudioProcessor proc;
     configure (proc, s, true);
+    if (s.assist)
+    {
+        // Listened to before anything is written: a file without a voice
+        // fails whole, leaving no output behind.
+        const auto mono = assist::readMono (*reader);
+        auto analysis = VoiceAnalysis::analyse (mono.data(), mono.size(), sampleRate, ProcessorAssistant::contextOf (proc));
+        if (! analysis.ok())
+            fail ("--assist: " + analysis.error + "; nothing was rendered");
+        assist::apply (proc, analysis, s.sets);
+        result.assist = std::move (analysis);
+    }
 
     const auto layoutSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;

@@ -4,6 +4,7 @@
 // normalised on the way when asked.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "assist/VoiceAnalysis.h"
 #include "Loudness.h"
 #include "Normalisation.h"
 
@@ -23,6 +24,7 @@ struct RenderSettings
     std::optional<juce::File> presetFile;
     juce::StringArray sets;
     bool hq = false;             // "HQ saturation" on, after the preset file
+    bool assist = false;         // each input analysed; its choices go between the presets and the sets
 
     int blockSize = 512;
     std::optional<int> bits;     // else as the input where the format allows, else 24
@@ -55,6 +57,7 @@ struct FileResult
     std::optional<Loudness> inputLoudness, outputLoudness;
     std::optional<double> targetLUFS;
     NormalisationGain gain;
+    std::optional<VoiceAnalysis::Result> assist;
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -2,6 +2,7 @@
 
 #include "parameters/ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "Assist.h"
 #include "../common/ToolSettings.h"
 
 namespace
@@ -75,6 +76,8 @@ juce::var record (const FileResult& r)
         o->setProperty ("compressorMedianReductionDB", orNullNumber (r.compressorMedianReductionDB));
         o->setProperty ("compressorLargestReductionDB", orNullNumber (r.compressorLargestReductionDB));
         o->setProperty ("deEsserActiveShare", orNullNumber (r.deEsserActiveShare));
+        if (r.assist)
+            o->setProperty ("assist", assist::toJson (*r.assist));
     }
     return o;
 }

@@ -1,5 +1,7 @@
 #include "Summary.h"
 
+#include "Assist.h"
+
 #include <cstdio>
 
 namespace
@@ -33,6 +35,9 @@ void printResult (const FileResult& r, const CommandLine& c)
         std::fprintf (stderr, "ondrel-render: error: %s%s\n", c.outDir ? (in + ": ").toRawUTF8() : "", r.error.toRawUTF8());
         return;
     }
+
+    if (r.assist && ! c.quiet)
+        std::printf ("%s\n", assist::describe (in, *r.assist).toRawUTF8());
 
     if (c.printMeters)
         std::printf ("meters: inputLeft %.6f inputRight %.6f outputLeft %.6f outputRight %.6f "

@@ -6,6 +6,7 @@
 #include "XmlLimits.h"
 #include "../common/ToolSettings.h"
 #include "../common/VersionOption.h"
+#include "Assist.h"
 #include "Batch.h"
 #include "CommandLine.h"
 #include "Report.h"
@@ -88,6 +89,8 @@ int run (const juce::ArgumentList& args)
     configure (proc, c.settings, c.quiet);
     const auto presetName = proc.getCurrentPresetName() == noPreset ? juce::String() : proc.getCurrentPresetName();
     c.settings.tailSeconds = c.tailSeconds.value_or (proc.getTailLengthSeconds());
+    if (c.savePreset)
+        assist::checkPresetName (proc, *c.savePreset, c.overwrite);
 
     if (c.outDir && ! c.outDir->createDirectory())
         fail ("cannot create the output folder " + c.outDir->getFullPathName());
@@ -98,6 +101,12 @@ int run (const juce::ArgumentList& args)
                                     [&c] (const FileResult& r) { printResult (r, c); });
 
     const bool anyRendered = std::any_of (results.begin(), results.end(), [] (const FileResult& r) { return r.ok(); });
+    // One file: what is saved is what it was rendered with, assisted values
+    // included.
+    if (results.size() == 1 && results[0].assist)
+        assist::apply (proc, *results[0].assist, c.settings.sets);
+    if (c.savePreset && anyRendered)
+        assist::savePreset (proc, *c.savePreset);
     if (c.saveState && anyRendered)
     {
         juce::MemoryBlock chunk;

@@ -1,0 +1,94 @@
+#include "ProcessorAssistant.h"
+
+#include "../PluginProcessor.h"
+#include "../parameters/ParameterIDs.h"
+
+ProcessorAssistant::ProcessorAssistant (OndrelAudioProcessor& p) : processor (p) {}
+
+ProcessorAssistant::~ProcessorAssistant()
+{
+    stopTimer();
+    processor.voiceCapture.cancel();
+    joinWorker();
+}
+
+void ProcessorAssistant::joinWorker()
+{
+    if (worker.joinable())
+        worker.join();
+    workerDone = false;
+}
+
+double ProcessorAssistant::getSecondsLeft() const
+{
+    return phase == Phase::listening ? processor.voiceCapture.getSecondsLeft() : 0.0;
+}
+
+void ProcessorAssistant::startListening()
+{
+    if (phase != Phase::idle || ! processor.voiceCapture.start())
+        return;
+    phase = Phase::listening;
+    startTimer (100);
+}
+
+void ProcessorAssistant::cancel()
+{
+    processor.voiceCapture.cancel();
+    // An analysis under way finishes on its own thread; its result is dropped.
+    joinWorker();
+    phase = Phase::idle;
+    stopTimer();
+}
+
+void ProcessorAssistant::poll()
+{
+    if (phase == Phase::listening)
+    {
+        auto captured = processor.voiceCapture.take();
+        if (! captured)
+            return;
+
+        phase = Phase::analysing;
+        const auto context = contextOf (processor);
+        worker = std::thread ([this, context, c = std::move (*captured)]
+        {
+            workerResult = VoiceAnalysis::analyse (c.mono.data(), c.mono.size(), c.sampleRate, context);
+            workerDone = true;
+        });
+        return;
+    }
+
+    if (phase != Phase::analysing || ! workerDone.load())
+        return;
+
+    joinWorker();
+    phase = Phase::idle;
+    stopTimer();
+
+    const auto result = std::move (workerResult);
+    if (result.ok())
+        applyAsOneStep (processor, result);
+    if (onFinished)
+        onFinished (result.ok() ? juce::String() : "Nothing was changed: " + result.error + ".");
+}
+
+VoiceAnalysis::Context ProcessorAssistant::contextOf (OndrelAudioProcessor& p)
+{
+    auto value = [&p] (const char* id) { return p.apvts.getRawParameterValue (id)->load(); };
+    VoiceAnalysis::Context c;
+    c.inputGain = value (ParamIDs::inputGain);
+    c.toneBypassed = value (ParamIDs::toneBypass) >= 0.5f;
+    c.lpfFreq = value (ParamIDs::lpfFreq);
+    c.compAttack = value (ParamIDs::compAttack);
+    c.compRelease = value (ParamIDs::compRelease);
+    return c;
+}
+
+void ProcessorAssistant::applyAsOneStep (OndrelAudioProcessor& p, const VoiceAnalysis::Result& result)
+{
+    p.beginUndoTransaction ("Assist");
+    for (auto& c : result.choices)
+        p.setParamValue (c.parameterID, c.value);
+    p.commitUndoTransactionIfNeeded();
+}
