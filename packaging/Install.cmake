@@ -67,7 +67,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 add_custom_target(ondrel-installables ALL DEPENDS ${icon_files} ${man_pages} "${changelog}")
 add_dependencies(ondrel-installables Ondrel_VST3 Ondrel_LV2 Ondrel_Standalone ondrel-render ondrel-snapshot)
 
-install(DIRECTORY "$<TARGET_FILE_DIR:Ondrel_LV2>" DESTINATION ${ONDREL_INSTALL_LV2DIR})
+# The bundle's own files by name: a build folder that once held another
+# build's LV2 may keep files the bundle no longer has.
+install(PROGRAMS "$<TARGET_FILE:Ondrel_LV2>" DESTINATION ${ONDREL_INSTALL_LV2DIR}/Ondrel.lv2)
+install(FILES ${ONDREL_LV2_TTL_FILES} DESTINATION ${ONDREL_INSTALL_LV2DIR}/Ondrel.lv2)
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Ondrel_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" DESTINATION ${ONDREL_INSTALL_VST3DIR})
 install(PROGRAMS "$<TARGET_FILE:Ondrel_Standalone>" DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ondrel)
 install(PROGRAMS "$<TARGET_FILE:ondrel-render>" "$<TARGET_FILE:ondrel-snapshot>" DESTINATION ${CMAKE_INSTALL_BINDIR})
