@@ -258,56 +258,6 @@ TEST (Lv2Plugin, EnabledPortIsTheHostBypass)
     }
 }
 
-// The reduction outputs a host draws as meters: a steady 100 Hz tone
-// peaking at 0.5 (-6.02 dBFS) into threshold -30 dB at 4:1, the compressor's
-// detector riding the crests, is 23.98 dB over and loses 3/4 of it:
-// 17.98 dB. An 8 kHz tone as loud at the de-esser's full amount holds its
-// gain at the floor of 0.35: 9.12 dB. Each stage's port reads 0 while the
-// other works, and both read 0 once their sections are switched off.
-TEST (Lv2Plugin, ReductionPortsReadWhatTheStagesTakeOff)
-{
-    struct Case
-    {
-        double hz;
-        std::vector<std::pair<const char*, float>> settings;
-        float gain, deEss;
-    };
-    const Case cases[] = {
-        { 100.0, { { ParamIDs::compThresh, -30.0f }, { ParamIDs::compRatio, 4.0f }, { ParamIDs::compAttack, 0.1f },
-                   { ParamIDs::compRelease, 500.0f }, { ParamIDs::toneBypass, 1.0f }, { ParamIDs::characterBypass, 1.0f },
-                   { ParamIDs::spaceBypass, 1.0f } },
-          (float) ((20.0 * std::log10 (0.5) + 30.0) * 0.75), 0.0f },
-        { 8000.0, { { ParamIDs::deEssAmount, 100.0f }, { ParamIDs::compBypass, 1.0f }, { ParamIDs::toneBypass, 1.0f },
-                    { ParamIDs::spaceBypass, 1.0f } },
-          0.0f, (float) -(20.0 * std::log10 (0.35)) },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.hz);
-        Instance lv2;
-        ASSERT_TRUE (lv2.isValid());
-        for (const auto& [id, value] : c.settings)
-            lv2.control (id) = value;
-        lv2.activate();
-
-        juce::AudioBuffer<float> tone (2, 48000);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (ch, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * c.hz * i / 48000.0));
-        lv2.process (tone, { 512 });
-        EXPECT_NEAR (lv2.gainReduction(), c.gain, 0.05f);
-        EXPECT_NEAR (lv2.deEssReduction(), c.deEss, 0.05f);
-
-        // Both sections off: after their crossfades, nothing is taken off.
-        lv2.control (ParamIDs::compBypass) = 1.0f;
-        lv2.control (ParamIDs::characterBypass) = 1.0f;
-        lv2.process (tone, { 512 });
-        EXPECT_EQ (lv2.gainReduction(), 0.0f);
-        EXPECT_EQ (lv2.deEssReduction(), 0.0f);
-    }
-}
-
 // The state is the processor's own chunk, byte for byte, and comes back
 // byte for byte.
 TEST (Lv2Plugin, StateIsTheProcessorsChunk)

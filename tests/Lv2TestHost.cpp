@@ -68,9 +68,6 @@ Instance::Instance (Variant v, double sampleRate, bool withMap, const LV2_Option
     controls[Lv2Ports::enabled] = 1.0f;
     for (uint32_t port = 0; port <= Lv2Ports::enabled; ++port)
         desc->connect_port (handle, port, &controls[port]);
-    reductions.fill (-1.0f); // a value the plug-in never writes
-    desc->connect_port (handle, Lv2Ports::gainReduction (variant), &reductions[0]);
-    desc->connect_port (handle, Lv2Ports::deEssReduction (variant), &reductions[1]);
 }
 
 Instance::~Instance()

@@ -60,9 +60,6 @@ public:
 
     float& control (const char* parameterId);
     float& enabled() { return controls[Lv2Ports::enabled]; }
-    // The output ports of the compressor's and the de-esser's reduction (dB).
-    float gainReduction() const { return reductions[0]; }
-    float deEssReduction() const { return reductions[1]; }
 
     void activate();
     void deactivate();
@@ -92,6 +89,5 @@ private:
     const LV2_State_Interface* state = nullptr;
     bool active = false;
     std::array<float, Lv2Ports::numParameters + 1> controls {};
-    std::array<float, 2> reductions {};
 };
 } // namespace lv2test

@@ -56,10 +56,6 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
         controls[(size_t) parameterIndexOf (port)] = static_cast<const float*> (data);
     else if (port == enabled)
         enabledPort = static_cast<const float*> (data);
-    else if (port == gainReduction (variant))
-        gainReductionPort = static_cast<float*> (data);
-    else if (port == deEssReduction (variant))
-        deEssReductionPort = static_cast<float*> (data);
 
     for (uint32_t ch = 0; ch < numChannels (variant); ++ch)
     {
@@ -183,11 +179,6 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
         for (uint32_t ch = 0; ch < channels; ++ch)
             std::copy (block.getReadPointer ((int) ch), block.getReadPointer ((int) ch) + len, outputs[ch] + start);
     }
-
-    if (gainReductionPort != nullptr)
-        *gainReductionPort = processor->gainReduction.load();
-    if (deEssReductionPort != nullptr)
-        *deEssReductionPort = processor->deEssReduction.load();
 }
 
 void Lv2Plugin::publishPortChanges()

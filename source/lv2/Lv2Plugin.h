@@ -76,8 +76,6 @@ private:
     const float* enabledPort = nullptr;
     std::array<const float*, 2> inputs {};
     std::array<float*, 2> outputs {};
-    float* gainReductionPort = nullptr;
-    float* deEssReductionPort = nullptr;
 
     // Applied on the audio thread, announced on the message thread.
     std::array<std::atomic<bool>, Lv2Ports::numParameters> unpublished {};

@@ -33,12 +33,7 @@ constexpr uint32_t numChannels (Variant v) noexcept { return v == Variant::stere
 constexpr uint32_t audioIn (Variant, uint32_t channel) noexcept { return enabled + 1 + channel; }
 constexpr uint32_t audioOut (Variant v, uint32_t channel) noexcept { return enabled + 1 + numChannels (v) + channel; }
 
-// The reductions the compressor and the de-esser apply (dB, 0 when they do
-// nothing), for hosts' meters.
-constexpr uint32_t gainReduction (Variant v) noexcept { return audioOut (v, numChannels (v)); }
-constexpr uint32_t deEssReduction (Variant v) noexcept { return gainReduction (v) + 1; }
-
-constexpr uint32_t count (Variant v) noexcept { return deEssReduction (v) + 1; }
+constexpr uint32_t count (Variant v) noexcept { return audioOut (v, numChannels (v)); }
 
 // The audio ports' symbols, by channel.
 constexpr const char* audioInSymbol (Variant v, uint32_t channel) noexcept
@@ -52,6 +47,6 @@ constexpr const char* audioOutSymbol (Variant v, uint32_t channel) noexcept
 }
 
 static_assert (enabled == 26);
-static_assert (audioIn (Variant::stereo, 0) == 27 && audioOut (Variant::stereo, 1) == 30 && deEssReduction (Variant::stereo) == 32);
-static_assert (audioIn (Variant::mono, 0) == 27 && audioOut (Variant::mono, 0) == 28 && deEssReduction (Variant::mono) == 30);
+static_assert (audioIn (Variant::stereo, 0) == 27 && audioOut (Variant::stereo, 1) == 30 && count (Variant::stereo) == 31);
+static_assert (audioIn (Variant::mono, 0) == 27 && audioOut (Variant::mono, 0) == 28 && count (Variant::mono) == 29);
 } // namespace Lv2Ports

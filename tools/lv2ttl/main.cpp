@@ -161,17 +161,6 @@ void enabledPort (std::ostringstream& t)
       << "        lv2:portProperty lv2:toggled , lv2:integer\n    ]";
 }
 
-// An output the host may draw as a meter: how many dB a stage takes off.
-void reductionPort (std::ostringstream& t, uint32_t index, const char* symbol, const char* name, int maximum)
-{
-    t << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n"
-      << "        lv2:index " << index << " ;\n"
-      << "        lv2:symbol " << literal (symbol) << " ;\n"
-      << "        lv2:name " << literal (name) << " ;\n"
-      << "        lv2:minimum 0 ;\n        lv2:maximum " << maximum << " ;\n"
-      << "        units:unit units:db\n    ]";
-}
-
 // The audio ports' groups, so that hosts know the channels (left and right,
 // or the one centre channel) and route a stereo track to the stereo plug-in.
 std::string groupUri (Variant v, bool input)
@@ -241,13 +230,6 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
             t << " ,\n";
             audioPort (t, v, input, ch);
         }
-    // Their ranges are the meters' hints: the compressor takes off up to
-    // 57 dB of a full-scale signal (threshold -60 dB at 20:1), the de-esser
-    // at most 9.1 dB (its gain never falls below 0.35).
-    t << " ,\n";
-    reductionPort (t, Lv2Ports::gainReduction (v), "gainReduction", "Gain Reduction", 60);
-    t << " ,\n";
-    reductionPort (t, Lv2Ports::deEssReduction (v), "deEssReduction", "De-Esser Reduction", 10);
     t << " .\n\n";
     group (t, v, true);
     group (t, v, false);
