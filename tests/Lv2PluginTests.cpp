@@ -260,6 +260,52 @@ TEST (Lv2Plugin, EnabledPortIsTheHostBypass)
 
 // The state is the processor's own chunk, byte for byte, and comes back
 // byte for byte.
+TEST (Lv2Plugin, ReductionOutputsReadTheCompressorAndTheDeEsser)
+{
+    // A 100 Hz sine peaking at 0.5 into threshold -30 dB at 4:1: the peak
+    // detector rides the crests, 23.98 dB over, 3/4 of it off = 17.98 dB
+    // (ReductionMeterTests.cpp works it out). An 8 kHz sine at the
+    // de-esser's full amount reaches its floor of 0.35: 9.12 dB.
+    const double worked = (20.0 * std::log10 (0.5) + 30.0) * 0.75;
+    const double floorDb = -20.0 * std::log10 (0.35);
+
+    for (const auto v : { Variant::stereo, Variant::mono })
+    {
+        SCOPED_TRACE (v == Variant::stereo ? "stereo" : "mono");
+
+        struct Case
+        {
+            double frequency;
+            const char* keep;
+            double gainReduction, deEssReduction;
+        };
+        const Case cases[] = { { 100.0, ParamIDs::compBypass, worked, 0.0 },
+                               { 8000.0, ParamIDs::characterBypass, 0.0, floorDb } };
+
+        for (const auto& c : cases)
+        {
+            lv2test::Instance inst (v);
+            ASSERT_TRUE (inst.isValid());
+            for (auto* id : { ParamIDs::toneBypass, ParamIDs::compBypass, ParamIDs::characterBypass, ParamIDs::spaceBypass })
+                inst.control (id) = juce::String (id) == c.keep ? 0.0f : 1.0f;
+            inst.control (ParamIDs::compThresh) = -30.0f;
+            inst.control (ParamIDs::compRatio) = 4.0f;
+            inst.control (ParamIDs::compAttack) = 0.1f;
+            inst.control (ParamIDs::compRelease) = 500.0f;
+            inst.control (ParamIDs::deEssAmount) = 100.0f;
+
+            float gainReduction = -1.0f, deEssReduction = -1.0f;
+            inst.connectPort (Lv2Ports::gainReduction (v), &gainReduction);
+            inst.connectPort (Lv2Ports::deEssReduction (v), &deEssReduction);
+            inst.activate();
+            inst.process (test::sine (inst.numChannels(), 72000, c.frequency, 48000.0, 0.5f), { 512 });
+
+            EXPECT_NEAR (gainReduction, c.gainReduction, 0.02) << c.frequency;
+            EXPECT_NEAR (deEssReduction, c.deEssReduction, 0.02) << c.frequency;
+        }
+    }
+}
+
 TEST (Lv2Plugin, StateIsTheProcessorsChunk)
 {
     Instance a;

@@ -108,6 +108,11 @@ void Instance::connectAudio (const float* const* in, float* const* out)
     }
 }
 
+void Instance::connectPort (uint32_t port, float* data)
+{
+    desc->connect_port (handle, port, data);
+}
+
 void Instance::run (uint32_t numSamples)
 {
     desc->run (handle, numSamples);

@@ -70,6 +70,8 @@ public:
                                       bool inPlace = false);
     // On the buffers last connected.
     void connectAudio (const float* const* in, float* const* out);
+    // Any other port, such as an output control.
+    void connectPort (uint32_t port, float* data);
     void run (uint32_t numSamples);
 
     // state:interface through the host's own store and retrieve.

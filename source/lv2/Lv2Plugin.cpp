@@ -56,6 +56,10 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
         controls[(size_t) parameterIndexOf (port)] = static_cast<const float*> (data);
     else if (port == enabled)
         enabledPort = static_cast<const float*> (data);
+    else if (port == gainReduction (variant))
+        gainReductionPort = static_cast<float*> (data);
+    else if (port == deEssReduction (variant))
+        deEssReductionPort = static_cast<float*> (data);
 
     for (uint32_t ch = 0; ch < numChannels (variant); ++ch)
     {
@@ -124,8 +128,19 @@ bool Lv2Plugin::applyControlPorts() noexcept
     return anyChanged;
 }
 
+void Lv2Plugin::writeReductionPorts() noexcept
+{
+    // Optional outputs: a host that shows no meters may leave them unconnected.
+    if (gainReductionPort != nullptr)
+        *gainReductionPort = processor->gainReduction.load (std::memory_order_relaxed);
+    if (deEssReductionPort != nullptr)
+        *deEssReductionPort = processor->deEssReduction.load (std::memory_order_relaxed);
+}
+
 void Lv2Plugin::passThrough (uint32_t numSamples) noexcept
 {
+    writeReductionPorts();
+
     for (uint32_t ch = 0; ch < Lv2Ports::numChannels (variant); ++ch)
         if (outputs[ch] != nullptr && inputs[ch] != outputs[ch])
         {
@@ -179,6 +194,8 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
         for (uint32_t ch = 0; ch < channels; ++ch)
             std::copy (block.getReadPointer ((int) ch), block.getReadPointer ((int) ch) + len, outputs[ch] + start);
     }
+
+    writeReductionPorts();
 }
 
 void Lv2Plugin::publishPortChanges()

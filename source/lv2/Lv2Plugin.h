@@ -56,6 +56,8 @@ private:
     // True when a port changed a parameter.
     bool applyControlPorts() noexcept;
     void passThrough (uint32_t numSamples) noexcept;
+    // The processor's reduction meters to their output ports, once per run.
+    void writeReductionPorts() noexcept;
 
     // Before the processor, which needs it from its first moment.
     Lv2MessageThread messageThread;
@@ -76,6 +78,8 @@ private:
     const float* enabledPort = nullptr;
     std::array<const float*, 2> inputs {};
     std::array<float*, 2> outputs {};
+    float* gainReductionPort = nullptr;
+    float* deEssReductionPort = nullptr;
 
     // Applied on the audio thread, announced on the message thread.
     std::array<std::atomic<bool>, Lv2Ports::numParameters> unpublished {};

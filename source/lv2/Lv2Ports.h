@@ -33,7 +33,12 @@ constexpr uint32_t numChannels (Variant v) noexcept { return v == Variant::stere
 constexpr uint32_t audioIn (Variant, uint32_t channel) noexcept { return enabled + 1 + channel; }
 constexpr uint32_t audioOut (Variant v, uint32_t channel) noexcept { return enabled + 1 + numChannels (v) + channel; }
 
-constexpr uint32_t count (Variant v) noexcept { return audioOut (v, numChannels (v)); }
+// Output controls after the audio: the compressor's and the de-esser's
+// reduction in dB (0 = nothing taken off), as the editor's meters show them.
+constexpr uint32_t gainReduction (Variant v) noexcept { return audioOut (v, numChannels (v)); }
+constexpr uint32_t deEssReduction (Variant v) noexcept { return gainReduction (v) + 1; }
+
+constexpr uint32_t count (Variant v) noexcept { return deEssReduction (v) + 1; }
 
 // The audio ports' symbols, by channel.
 constexpr const char* audioInSymbol (Variant v, uint32_t channel) noexcept
@@ -47,6 +52,8 @@ constexpr const char* audioOutSymbol (Variant v, uint32_t channel) noexcept
 }
 
 static_assert (enabled == 26);
-static_assert (audioIn (Variant::stereo, 0) == 27 && audioOut (Variant::stereo, 1) == 30 && count (Variant::stereo) == 31);
-static_assert (audioIn (Variant::mono, 0) == 27 && audioOut (Variant::mono, 0) == 28 && count (Variant::mono) == 29);
+static_assert (audioIn (Variant::stereo, 0) == 27 && audioOut (Variant::stereo, 1) == 30);
+static_assert (gainReduction (Variant::stereo) == 31 && deEssReduction (Variant::stereo) == 32 && count (Variant::stereo) == 33);
+static_assert (audioIn (Variant::mono, 0) == 27 && audioOut (Variant::mono, 0) == 28);
+static_assert (gainReduction (Variant::mono) == 29 && deEssReduction (Variant::mono) == 30 && count (Variant::mono) == 31);
 } // namespace Lv2Ports

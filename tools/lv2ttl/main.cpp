@@ -161,6 +161,18 @@ void enabledPort (std::ostringstream& t)
       << "        lv2:portProperty lv2:toggled , lv2:integer\n    ]";
 }
 
+// An output control in dB, as Ardour's generic panel draws it (a meter).
+void reductionPort (std::ostringstream& t, uint32_t index, const char* symbol, const char* name, int maximum)
+{
+    t << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n"
+      << "        lv2:index " << index << " ;\n"
+      << "        lv2:symbol " << literal (symbol) << " ;\n"
+      << "        lv2:name " << literal (name) << " ;\n"
+      << "        lv2:default 0 ;\n        lv2:minimum 0 ;\n        lv2:maximum " << maximum << " ;\n"
+      << "        lv2:portProperty lv2:connectionOptional ;\n"
+      << "        units:unit units:db\n    ]";
+}
+
 // The audio ports' groups, so that hosts know the channels (left and right,
 // or the one centre channel) and route a stereo track to the stereo plug-in.
 std::string groupUri (Variant v, bool input)
@@ -230,6 +242,12 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
             t << " ,\n";
             audioPort (t, v, input, ch);
         }
+    // The compressor's reduction can go beyond 40 dB with a loud input, a low
+    // threshold and ratio 20; the de-esser's never beyond its floor (9.1 dB).
+    t << " ,\n";
+    reductionPort (t, Lv2Ports::gainReduction (v), "gainReduction", "Gain Reduction", 40);
+    t << " ,\n";
+    reductionPort (t, Lv2Ports::deEssReduction (v), "deEssReduction", "De-Esser Reduction", 10);
     t << " .\n\n";
     group (t, v, true);
     group (t, v, false);
