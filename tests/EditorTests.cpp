@@ -59,18 +59,6 @@ protected:
     void TearDown() override { removePreferences(); }
 };
 
-juce::Component* findNamed (juce::Component& root, const juce::String& name)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getName() == name)
-            return child;
-        if (auto* found = findNamed (*child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The controls that carry a tooltip, by component name, and their tips.
 const std::pair<const char*, const char*> kTooltips[] = {
     { "Main Power", "Ondrel main power" },
@@ -513,7 +501,7 @@ TEST_F (Editor, TooltipsOfTheLampsAndMenuBarButtonsShowInTheDialogsLook)
     for (const auto& [name, tip] : kTooltips)
     {
         SCOPED_TRACE (name);
-        auto* control = dynamic_cast<juce::SettableTooltipClient*> (findNamed (*editor, name));
+        auto* control = dynamic_cast<juce::SettableTooltipClient*> (test::findNamed (*editor, name));
         ASSERT_NE (control, nullptr);
         EXPECT_EQ (control->getTooltip(), tip);
     }
@@ -558,7 +546,7 @@ TEST (EditorOnScreen, RestingThePointerOnALampShowsItsTooltip)
     editor->toFront (true); // tips show only for the process in front
     test::dispatchPendingMessages();
 
-    auto* lamp = findNamed (*editor, "Main Power");
+    auto* lamp = test::findNamed (*editor, "Main Power");
     ASSERT_NE (lamp, nullptr);
 
     // The pointer arrives on the lamp as the window system reports it, and

@@ -232,4 +232,16 @@ juce::String whyNoRealWindows()
    #endif
 }
 
+juce::Component* findNamed (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findNamed (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace test

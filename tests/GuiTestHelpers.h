@@ -65,6 +65,9 @@ int dispatchPendingMessages (int maxMessages = 1000);
 // its own size.
 juce::Image paintToImage (juce::Component&);
 
+// The first component under root (depth first) with that name, or nullptr.
+juce::Component* findNamed (juce::Component& root, const juce::String& name);
+
 // The same for a drawing function on a w x h image that starts transparent
 // (or filled with the given background).
 juce::Image paintToImage (int w, int h, const std::function<void (juce::Graphics&)>& paint,

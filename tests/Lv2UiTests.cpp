@@ -143,18 +143,6 @@ std::unique_ptr<Lv2Plugin> makePlugin()
 
 uint32_t portOf (const char* id) { return Lv2Ports::parameter (ParameterTable::indexOf (id)); }
 
-juce::Component* findNamed (juce::Component& root, const juce::String& name)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getName() == name)
-            return child;
-        if (auto* found = findNamed (*child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 class Lv2UiOnScreen : public ::testing::Test
 {
 protected:
@@ -302,7 +290,7 @@ TEST_F (Lv2UiOnScreen, ADialDraggedWithThePointerIsWrittenToItsPortInsideATouch)
 TEST_F (Lv2UiOnScreen, ASwitchUndoRedoAndAFactoryPresetReachTheHost)
 {
     // A power lamp clicked: one touch around the switch's new value.
-    auto* tonePower = findNamed (editor(), "Tone Power");
+    auto* tonePower = test::findNamed (editor(), "Tone Power");
     ASSERT_NE (tonePower, nullptr);
     host.sent.clear();
     clickOn (*tonePower);
@@ -315,8 +303,8 @@ TEST_F (Lv2UiOnScreen, ASwitchUndoRedoAndAFactoryPresetReachTheHost)
     EXPECT_EQ (host.sent[2].kind, Sent::touchEnd);
 
     // The menu bar's undo and redo buttons, clicked.
-    auto* undo = findNamed (editor().getMenuBar(), "Undo");
-    auto* redo = findNamed (editor().getMenuBar(), "Redo");
+    auto* undo = test::findNamed (editor().getMenuBar(), "Undo");
+    auto* redo = test::findNamed (editor().getMenuBar(), "Redo");
     ASSERT_NE (undo, nullptr);
     ASSERT_NE (redo, nullptr);
     for (const auto& [button, expected] : { std::pair { undo, 0.0f }, std::pair { redo, 1.0f } })
@@ -406,7 +394,7 @@ TEST_F (Lv2UiOnScreen, PortEventsMoveTheDialAndAreNotSentBack)
     // is sent.
     portEvent (portOf (ParamIDs::spaceBypass), 1.0f);
     pump (2);
-    auto* spacePower = dynamic_cast<juce::Button*> (findNamed (editor(), "Space Power"));
+    auto* spacePower = dynamic_cast<juce::Button*> (test::findNamed (editor(), "Space Power"));
     ASSERT_NE (spacePower, nullptr);
     EXPECT_EQ (value (ParamIDs::spaceBypass), 1.0f);
     EXPECT_TRUE (host.sent.empty());

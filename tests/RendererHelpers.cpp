@@ -9,7 +9,16 @@ RenderRun runRenderer (const juce::StringArray& args)
     juce::StringArray cmd { ONDREL_RENDER_EXE };
     cmd.addArray (args);
     juce::ChildProcess child;
-    if (! child.start (cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    // Under Wine, starting a process fails now and then on a busy machine
+    // (seen once in a few hundred starts): a failed start is tried again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && ! started; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep (200);
+        started = child.start (cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    }
+    if (! started)
         return { -1, "could not start" };
     auto text = child.readAllProcessOutput();
     child.waitForProcessToFinish (60000);

@@ -31,24 +31,19 @@ double completeIntegral (double k)
     return K;
 }
 
-// The Jacobi functions cd and sn at u*K(k), u in units of the quarter period.
-Complex cde (Complex u, double k)
+// From the value of cd or sn at modulus 0 (a cosine or a sine) up through
+// the Landen moduli to the value at modulus k.
+Complex ascendLanden (Complex w, double k)
 {
     const auto v = landen (k);
-    Complex w = std::cos (u * (pi / 2.0));
     for (auto i = v.size(); i-- > 0;)
         w = (1.0 + v[i]) * w / (1.0 + v[i] * w * w);
     return w;
 }
 
-Complex sne (Complex u, double k)
-{
-    const auto v = landen (k);
-    Complex w = std::sin (u * (pi / 2.0));
-    for (auto i = v.size(); i-- > 0;)
-        w = (1.0 + v[i]) * w / (1.0 + v[i] * w * w);
-    return w;
-}
+// The Jacobi functions cd and sn at u*K(k), u in units of the quarter period.
+Complex cde (Complex u, double k) { return ascendLanden (std::cos (u * (pi / 2.0)), k); }
+Complex sne (Complex u, double k) { return ascendLanden (std::sin (u * (pi / 2.0)), k); }
 
 // Inverse of sne: u with sn(u*K, k) = w.
 Complex asne (Complex w, double k)
