@@ -11,7 +11,8 @@
 --   DAW_MANIFEST (create) where the list of source files is written
 --   DAW_REPORT  (run, reload) where the parameter values Ardour reports go;
 --               DAW_REPORT.insert (run) and DAW_REPORT.generic every control
---               of each LV2 on a plain track, as its generic panel reads it
+--               of each LV2 on a plain track, as its generic panel reads it;
+--               DAW_REPORT.presets (run) the presets Ardour offers for it
 --   DAW_LV2_URI the LV2's URI
 --
 -- create: a session with one track per entry, each output wired to the master
@@ -202,6 +203,21 @@ local function report_generic (file)
 	out:close ()
 end
 
+-- The presets Ardour offers for each LV2 on a plain track (its plug-in window's
+-- preset menu): "track label" lines.
+local function report_presets (file)
+	local out = assert (io.open (file, "w"))
+	for _, plan in ipairs (tracks) do
+		if plan.format == "lv2" and plan.kind == "plain" then
+			local plugin = ondrel_of (Session:route_by_name (plan.name)):to_insert ():plugin (0)
+			for pr in plugin:get_info ():get_presets (false):iter () do
+				out:write (string.format ("%s %s\n", plan.name, pr.label))
+			end
+		end
+	end
+	out:close ()
+end
+
 local function export_all ()
 	local frames = tonumber (env ("DAW_FRAMES")) + tonumber (env ("DAW_TAIL"))
 	local out = env ("DAW_OUT")
@@ -257,6 +273,7 @@ elseif phase == "run" then
 	end
 	ARDOUR.LuaAPI.usleep (100000)
 	report_generic (env ("DAW_REPORT") .. ".insert")
+	report_presets (env ("DAW_REPORT") .. ".presets")
 	for _, plan in ipairs (tracks) do
 		run_track (Session:route_by_name (plan.name), plan)
 	end
