@@ -125,13 +125,34 @@ public:
 
 // In a plug-in the framework's message thread is a thread of its own, which
 // an open UI stops and the closing of the last one starts again. Here the
-// test's main thread is the message thread: the hand-over is made once, for
-// good, before any instance is made, so that the plug-in's thread never runs
-// in this process.
+// test's main thread is the message thread: the hand-over is made once,
+// before any instance is made, so that the plug-in's thread never runs while
+// the tests do. It is given back after the last test, while the framework is
+// still up, and the main thread then takes the message loop back.
+class MessageLoopHandOver : public ::testing::Environment
+{
+public:
+    static void keep()
+    {
+        if (handedOver == nullptr)
+            handedOver = std::make_unique<Lv2UiEventLoop>();
+    }
+
+    void TearDown() override
+    {
+        handedOver.reset();
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    }
+
+private:
+    static inline std::unique_ptr<Lv2UiEventLoop> handedOver;
+};
+
+[[maybe_unused]] const auto* const handOverEnvironment = ::testing::AddGlobalTestEnvironment (new MessageLoopHandOver);
+
 void keepTheMessageLoopOnThisThread()
 {
-    static auto* handedOver = new Lv2UiEventLoop();
-    juce::ignoreUnused (handedOver);
+    MessageLoopHandOver::keep();
 }
 
 // An instance as a host makes it: an LV2 handle is a pointer to one of these.
