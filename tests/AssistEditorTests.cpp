@@ -185,17 +185,20 @@ TEST (AssistMenu, TheEditorsPresetMenuOffersAssistAndTheBarShowsTheTimeLeft)
     auto editor = std::make_unique<OndrelAudioProcessorEditor> (*h.proc);
     auto& bar = editor->getMenuBar();
 
-    // The last item of the preset menu, after a separator.
-    const auto menu = bar.createPresetMenu();
+    // The last item of the preset menu, after a separator. (The menus are
+    // gone before the editor: a menu holds on to the bar's look.)
     juce::String lastText;
     int lastId = 0;
     bool separatorBefore = false, previousWasSeparator = false;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
-        separatorBefore = previousWasSeparator;
-        previousWasSeparator = it.getItem().isSeparator;
-        lastText = it.getItem().text;
-        lastId = it.getItem().itemID;
+        const auto menu = bar.createPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            separatorBefore = previousWasSeparator;
+            previousWasSeparator = it.getItem().isSeparator;
+            lastText = it.getItem().text;
+            lastId = it.getItem().itemID;
+        }
     }
     EXPECT_EQ (lastText, "Assist");
     EXPECT_EQ (lastId, PresetMenuModel::assistItemId);
@@ -223,12 +226,14 @@ TEST (AssistMenu, TheEditorsPresetMenuOffersAssistAndTheBarShowsTheTimeLeft)
     EXPECT_TRUE (label().startsWith ("Listening, 10 s left")) << label();
 
     // While listening, the menu's item is off and a click on the button cancels.
-    const auto busyMenu = bar.createPresetMenu();
-    for (juce::PopupMenu::MenuItemIterator it (busyMenu); it.next();)
     {
-        if (it.getItem().itemID == PresetMenuModel::assistItemId)
+        const auto busyMenu = bar.createPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it (busyMenu); it.next();)
         {
-            EXPECT_FALSE (it.getItem().isEnabled);
+            if (it.getItem().itemID == PresetMenuModel::assistItemId)
+            {
+                EXPECT_FALSE (it.getItem().isEnabled);
+            }
         }
     }
     for (auto* c : bar.getChildren())
