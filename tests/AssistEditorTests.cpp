@@ -62,12 +62,12 @@ std::map<juce::String, float> allParameters (OndrelAudioProcessor& p)
 
 TEST (AssistCapture, HostBlocksGiveTheRenderersSettingsAndOneUndoPutsEverythingBack)
 {
-    SyntheticVoice spec;
-    spec.channels = 2;
-    spec.seconds = 20.0;
-    const auto voice = spec.make();
+    SyntheticVoice synth;
+    synth.channels = 2;
+    synth.seconds = 20.0;
+    const auto voice = synth.make();
 
-    Harness h (spec.sampleRate, 441, 2); // an uneven host block
+    Harness h (synth.sampleRate, 441, 2); // an uneven host block
     h.proc->applyFactoryPreset ("Warm");
     const auto before = allParameters (*h.proc);
     const auto nameBefore = h.proc->getCurrentPresetDisplayName();
@@ -103,7 +103,7 @@ TEST (AssistCapture, HostBlocksGiveTheRenderersSettingsAndOneUndoPutsEverythingB
     for (int ch = 0; ch < 2; ++ch)
         window.copyFrom (ch, 0, voice.audio, ch, windowStart, window.getNumSamples());
     const auto in = t.dir.getChildFile ("window.wav");
-    writeWav (in, window, spec.sampleRate, 32);
+    writeWav (in, window, synth.sampleRate, 32);
     const auto report = t.dir.getChildFile ("report.json");
     const auto r = runRenderer ({ "--quiet", "--preset", "Warm", "--assist", "--report", report.getFullPathName(),
                                   in.getFullPathName(), t.path ("out.wav") });
@@ -150,9 +150,9 @@ TEST (AssistCapture, TooLittleVoiceChangesNothingAndSaysWhy)
 
 TEST (AssistCapture, CancelStopsListeningAndANewStartBeginsAfresh)
 {
-    SyntheticVoice spec;
-    spec.seconds = 20.0;
-    const auto voice = spec.make();
+    SyntheticVoice synth;
+    synth.seconds = 20.0;
+    const auto voice = synth.make();
     Harness h (48000.0, 512, 1);
     const auto before = allParameters (*h.proc);
     ProcessorAssistant assistant (*h.proc);

@@ -121,11 +121,11 @@ juce::var assistReport (const TempDir& t, const juce::File& in, const juce::Stri
 TEST (RendererAssist, ListensChoosesSaysWhyAndRendersTheAssistedChain)
 {
     TempDir t;
-    SyntheticVoice spec;
-    spec.channels = 2;
-    const auto voice = spec.make();
+    SyntheticVoice synth;
+    synth.channels = 2;
+    const auto voice = synth.make();
     const auto in = t.dir.getChildFile ("voice.wav");
-    writeWav (in, voice.audio, spec.sampleRate, 32);
+    writeWav (in, voice.audio, synth.sampleRate, 32);
 
     const auto report = t.dir.getChildFile ("report.json");
     const auto r = runRenderer ({ "--assist", "--report", report.getFullPathName(), "--set", "reverbMix=0",
@@ -140,14 +140,14 @@ TEST (RendererAssist, ListensChoosesSaysWhyAndRendersTheAssistedChain)
     const auto json = readJson (report);
     const auto values = chosen (assistOf (json));
     const auto measured = assistOf (json)["measured"];
-    EXPECT_NEAR ((double) measured["sibilanceHz"], spec.sibilanceCentre(), 0.15 * spec.sibilanceCentre());
-    EXPECT_GE (values.at ("hpfFreq"), 0.5 * spec.f0Low);
-    EXPECT_LE (values.at ("hpfFreq"), 0.95 * spec.f0Low);
+    EXPECT_NEAR ((double) measured["sibilanceHz"], synth.sibilanceCentre(), 0.15 * synth.sibilanceCentre());
+    EXPECT_GE (values.at ("hpfFreq"), 0.5 * synth.f0Low);
+    EXPECT_LE (values.at ("hpfFreq"), 0.95 * synth.f0Low);
     EXPECT_TRUE (assistOf (json)["reasons"]["hpfFreq"].toString().isNotEmpty());
     expectInsideTheRules (values, measured);
 
     // The file is what the processor gives with those settings.
-    Harness h (spec.sampleRate, 512, 2, false);
+    Harness h (synth.sampleRate, 512, 2, false);
     for (auto& [id, value] : values)
         h.set (id.toRawUTF8(), (float) value);
     h.set (ParamIDs::reverbMix, 0.0f);
@@ -163,14 +163,14 @@ TEST (RendererAssist, ListensChoosesSaysWhyAndRendersTheAssistedChain)
     // compressor on and off, the render is equally loud (EBU R128).
     auto loudness = [&] (bool compressorOn)
     {
-        Harness g (spec.sampleRate, 512, 2, false);
+        Harness g (synth.sampleRate, 512, 2, false);
         for (auto& [id, value] : values)
             g.set (id.toRawUTF8(), (float) value);
         g.set (ParamIDs::compBypass, compressorOn ? 0.0f : 1.0f);
         g.set (ParamIDs::characterBypass, 1.0f);
         g.set (ParamIDs::spaceBypass, 1.0f);
         g.prepare();
-        return measure (g.render (voice.audio), spec.sampleRate).integrated;
+        return measure (g.render (voice.audio), synth.sampleRate).integrated;
     };
     const double on = loudness (true), off = loudness (false);
     EXPECT_NEAR (on, off, 1.0);
@@ -180,9 +180,9 @@ TEST (RendererAssist, ListensChoosesSaysWhyAndRendersTheAssistedChain)
 TEST (RendererAssist, SetPinsAValueAndTheOrderIsPresetAssistSet)
 {
     TempDir t;
-    SyntheticVoice spec;
+    SyntheticVoice synth;
     const auto in = t.dir.getChildFile ("voice.wav");
-    writeWav (in, spec.make().audio, spec.sampleRate, 32);
+    writeWav (in, synth.make().audio, synth.sampleRate, 32);
 
     const auto report = t.dir.getChildFile ("report.json");
     const auto r = runRenderer ({ "--quiet", "--preset", "Podcast", "--assist", "--set", "hpfFreq=300", "--report",
@@ -229,9 +229,9 @@ TEST (RendererAssist, NoVoiceNoRenderNoPreset)
 TEST (RendererAssist, SavePresetFollowsTheStoresRules)
 {
     TempDir t;
-    SyntheticVoice spec;
+    SyntheticVoice synth;
     const auto in = t.dir.getChildFile ("voice.wav");
-    writeWav (in, spec.make().audio, spec.sampleRate, 32);
+    writeWav (in, synth.make().audio, synth.sampleRate, 32);
     const auto report = t.dir.getChildFile ("report.json");
 
     auto r = runRenderer ({ "--quiet", "--assist", "--save-preset", "My Voice", "--report", report.getFullPathName(),

@@ -432,12 +432,12 @@ TEST (HqSaturation, FilterDesignsMeetTheirBands)
 {
     // Each design's response, evaluated on a dense grid, against the bands it
     // was asked for; odd and even orders, narrow and wide transitions.
-    struct EllipticCase { EllipticLowPass::Spec spec; };
+    struct EllipticCase { EllipticLowPass::Targets targets; };
     for (const auto& c : { EllipticCase { { 20000.0, 22050.0, 88200.0, 0.01, 90.0 } },
                            EllipticCase { { 1000.0, 1500.0, 48000.0, 0.1, 60.0 } },
                            EllipticCase { { 5000.0, 9000.0, 44100.0, 0.5, 40.0 } } })
     {
-        const auto& s = c.spec;
+        const auto& s = c.targets;
         const auto sections = EllipticLowPass::design (s);
         SCOPED_TRACE (juce::String (s.passEdge) + " / " + juce::String (s.stopEdge) + ": order " + juce::String (sections.size()));
         double worstPass = 0.0, worstStop = -400.0;

@@ -33,11 +33,11 @@ void applyChoices (Harness& h, const VoiceAnalysis::Result& r)
 // Median over the louder half of the speech of the compression stage's
 // reduction, measured from its output over its input in 20 ms blocks: the
 // chain as assisted, up to the compressor, with and without it.
-double measuredLoudHalfReduction (const SyntheticVoice& spec, const SyntheticVoice::Made& voice, const VoiceAnalysis::Result& r)
+double measuredLoudHalfReduction (const SyntheticVoice& synth, const SyntheticVoice::Made& voice, const VoiceAnalysis::Result& r)
 {
     auto render = [&] (bool compressed)
     {
-        Harness h (spec.sampleRate, 512, voice.audio.getNumChannels(), false);
+        Harness h (synth.sampleRate, 512, voice.audio.getNumChannels(), false);
         applyChoices (h, r);
         h.set (ParamIDs::compMakeup, 0.0f);
         h.set (ParamIDs::compBypass, compressed ? 0.0f : 1.0f);
@@ -48,7 +48,7 @@ double measuredLoudHalfReduction (const SyntheticVoice& spec, const SyntheticVoi
     };
     const auto before = render (false), after = render (true);
 
-    const int block = (int) std::lround (0.02 * spec.sampleRate);
+    const int block = (int) std::lround (0.02 * synth.sampleRate);
     std::vector<double> reductions;
     for (int b : louderHalfBlocks (before, voice.phrases, block))
     {
@@ -89,14 +89,14 @@ TEST (VoiceAnalysis, SyntheticVoicesGetTheirOwnSettings)
 
     for (const auto& c : cases)
     {
-        SyntheticVoice spec;
-        spec.sampleRate = c.rate;
-        spec.f0Low = c.f0Low;
-        spec.f0High = c.f0High;
-        spec.sibilanceLow = c.sibilanceLow;
-        spec.sibilanceHigh = c.sibilanceHigh;
-        spec.channels = c.channels;
-        const auto voice = spec.make();
+        SyntheticVoice synth;
+        synth.sampleRate = c.rate;
+        synth.f0Low = c.f0Low;
+        synth.f0High = c.f0High;
+        synth.sibilanceLow = c.sibilanceLow;
+        synth.sibilanceHigh = c.sibilanceHigh;
+        synth.channels = c.channels;
+        const auto voice = synth.make();
         const auto r = analyse (voice.audio, c.rate);
         SCOPED_TRACE (describe (r).toStdString());
         ASSERT_TRUE (r.ok());
@@ -105,17 +105,17 @@ TEST (VoiceAnalysis, SyntheticVoicesGetTheirOwnSettings)
         EXPECT_GE (hpf, 0.5 * c.f0Low);
         EXPECT_LE (hpf, 0.95 * c.f0Low);
 
-        EXPECT_NEAR (value (r, ParamIDs::deEssFreq), spec.sibilanceCentre(), 0.15 * spec.sibilanceCentre());
+        EXPECT_NEAR (value (r, ParamIDs::deEssFreq), synth.sibilanceCentre(), 0.15 * synth.sibilanceCentre());
         EXPECT_GT (value (r, ParamIDs::deEssAmount), 0.0f);
 
-        const double reduction = measuredLoudHalfReduction (spec, voice, r);
+        const double reduction = measuredLoudHalfReduction (synth, voice, r);
         EXPECT_GE (reduction, 2.0);
         EXPECT_LE (reduction, 8.0);
         std::printf ("[ assist   ] %.0f Hz, %d ch, fundamental %.0f-%.0f Hz, sibilance %.0f-%.0f Hz: hpfFreq %.0f (%.2f of the "
                      "lowest), deEssFreq %.0f (%+.1f %% of the centre), deEssAmount %.0f, compThresh %.1f, compRatio %.1f, "
                      "compMakeup %.1f, loud-half reduction measured %.2f dB\n",
                      c.rate, c.channels, c.f0Low, c.f0High, c.sibilanceLow, c.sibilanceHigh, hpf, hpf / c.f0Low,
-                     value (r, ParamIDs::deEssFreq), 100.0 * (value (r, ParamIDs::deEssFreq) / spec.sibilanceCentre() - 1.0),
+                     value (r, ParamIDs::deEssFreq), 100.0 * (value (r, ParamIDs::deEssFreq) / synth.sibilanceCentre() - 1.0),
                      value (r, ParamIDs::deEssAmount), value (r, ParamIDs::compThresh), value (r, ParamIDs::compRatio),
                      value (r, ParamIDs::compMakeup), reduction);
 
@@ -183,9 +183,9 @@ TEST (VoiceAnalysis, TheToneBandThatCoversAFaultMovesTheRightWay)
 
 TEST (VoiceAnalysis, AVoiceWithoutSibilanceIsNotDeEssed)
 {
-    SyntheticVoice spec;
-    spec.sibilanceLevel.reset();
-    const auto r = analyse (spec.make().audio, spec.sampleRate);
+    SyntheticVoice synth;
+    synth.sibilanceLevel.reset();
+    const auto r = analyse (synth.make().audio, synth.sampleRate);
     ASSERT_TRUE (r.ok()) << r.error;
     EXPECT_EQ (value (r, ParamIDs::deEssAmount), 0.0f);
     EXPECT_FALSE (r.valueOf (ParamIDs::deEssFreq).has_value()); // stays as it was
@@ -226,10 +226,10 @@ TEST (VoiceAnalysis, WhatIsNotEnoughVoiceIsRefusedWithAReason)
 
 TEST (VoiceAnalysis, TheSameSamplesGiveTheSameSettings)
 {
-    SyntheticVoice spec;
-    const auto voice = spec.make();
-    const auto a = analyse (voice.audio, spec.sampleRate);
-    const auto b = analyse (voice.audio, spec.sampleRate);
+    SyntheticVoice synth;
+    const auto voice = synth.make();
+    const auto a = analyse (voice.audio, synth.sampleRate);
+    const auto b = analyse (voice.audio, synth.sampleRate);
     ASSERT_TRUE (a.ok());
     ASSERT_EQ (a.choices.size(), b.choices.size());
     for (size_t i = 0; i < a.choices.size(); ++i)
@@ -240,10 +240,10 @@ TEST (VoiceAnalysis, TheSameSamplesGiveTheSameSettings)
     }
 
     // Cut a second later: the same voice, so nearly the same settings.
-    const int cut = (int) spec.sampleRate;
+    const int cut = (int) synth.sampleRate;
     juce::AudioBuffer<float> later (1, voice.audio.getNumSamples() - cut);
     later.copyFrom (0, 0, voice.audio, 0, cut, later.getNumSamples());
-    const auto c = analyse (later, spec.sampleRate);
+    const auto c = analyse (later, synth.sampleRate);
     ASSERT_TRUE (c.ok()) << c.error;
     EXPECT_NEAR (value (c, ParamIDs::hpfFreq), value (a, ParamIDs::hpfFreq), 0.1f * value (a, ParamIDs::hpfFreq));
     EXPECT_NEAR (value (c, ParamIDs::compThresh), value (a, ParamIDs::compThresh), 1.5f);

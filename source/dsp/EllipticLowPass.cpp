@@ -70,15 +70,15 @@ double selectivityFor (int n, double k1)
 }
 } // namespace
 
-std::vector<Section> design (const Spec& spec)
+std::vector<Section> design (const Targets& targets)
 {
     // Prewarped edges of the bilinear transform.
-    const double wp = std::tan (pi * spec.passEdge / spec.sampleRate);
-    const double ws = std::tan (pi * spec.stopEdge / spec.sampleRate);
-    const double ep = std::sqrt (std::pow (10.0, spec.passRippleDb / 10.0) - 1.0);
+    const double wp = std::tan (pi * targets.passEdge / targets.sampleRate);
+    const double ws = std::tan (pi * targets.stopEdge / targets.sampleRate);
+    const double ep = std::sqrt (std::pow (10.0, targets.passRippleDb / 10.0) - 1.0);
     // With DC at 1 the passband may rise by the ripple, so the stopband is
     // designed that much lower still.
-    const double es = std::sqrt (std::pow (10.0, (spec.stopAttenuationDb + spec.passRippleDb) / 10.0) - 1.0);
+    const double es = std::sqrt (std::pow (10.0, (targets.stopAttenuationDb + targets.passRippleDb) / 10.0) - 1.0);
     const double k1 = ep / es;
     const double kSpec = wp / ws;
 

@@ -35,7 +35,7 @@ constexpr double transition3 = 0.5 - 2.0 * 0.5 / 8.0;
 // The elliptic filter stops by 70 dB: what it removes are the harmonics that
 // would fold back, the strongest of which (the third) lies 10 dB below the
 // fundamental at full drive; order 10 does it.
-EllipticLowPass::Spec ellipticSpec()
+EllipticLowPass::Targets ellipticTargets()
 {
     return { OversampledSaturation::passEdge, 0.5, 2.0, 0.02, 70.0 };
 }
@@ -204,7 +204,7 @@ OversampledSaturation::OversampledSaturation()
 
     // The designs are relative to the host rate: the same at every rate.
     assignAllPasses (halfBand1, PolyphaseHalfBand::design (transition1, stopAttenuationDb));
-    assignBiquads (elliptic1, EllipticLowPass::design (ellipticSpec()));
+    assignBiquads (elliptic1, EllipticLowPass::design (ellipticTargets()));
     assignAllPasses (halfBand2, PolyphaseHalfBand::design (transition2, stopAttenuationDb));
     assignAllPasses (halfBand3, PolyphaseHalfBand::design (transition3, stopAttenuationDb));
 }
