@@ -1,5 +1,9 @@
 #include "VoiceAnalysis.h"
 
+#include "ChainModel.h"
+#include "PitchTracker.h"
+#include "PowerSpectrum.h"
+
 #include "../dsp/ToneSection.h"
 #include "../parameters/ParameterIDs.h"
 
@@ -114,254 +118,6 @@ struct Biquad
     }
 };
 
-//==============================================================================
-// The power spectrum (bins 0 .. n/2) of a Hann-windowed real frame: its even
-// and odd samples as one complex signal of half the length, a radix-2 FFT of
-// that, and the two halves' spectra taken apart again.
-class PowerSpectrum
-{
-public:
-    explicit PowerSpectrum (int size)
-        : n (size), m (size / 2), re ((size_t) m), im ((size_t) m), window ((size_t) size)
-    {
-        for (int i = 0; i < n; ++i)
-            window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * kPi * i / n);
-        for (int half = 1; half < m; half *= 2)
-            for (int k = 0; k < half; ++k)
-                twiddles.emplace_back (std::cos (-kPi * k / half), std::sin (-kPi * k / half));
-        for (int k = 0; k <= m; ++k)
-            split.emplace_back (std::cos (-2.0 * kPi * k / n), std::sin (-2.0 * kPi * k / n));
-    }
-
-    // frame: n samples; power: n / 2 + 1 values, added to.
-    void addPower (const float* frame, std::vector<double>& power)
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            re[(size_t) i] = frame[2 * i] * window[(size_t) (2 * i)];
-            im[(size_t) i] = frame[2 * i + 1] * window[(size_t) (2 * i + 1)];
-        }
-        for (int i = 1, j = 0; i < m; ++i)
-        {
-            int bit = m >> 1;
-            for (; (j & bit) != 0; bit >>= 1)
-                j ^= bit;
-            j ^= bit;
-            if (i < j)
-            {
-                std::swap (re[(size_t) i], re[(size_t) j]);
-                std::swap (im[(size_t) i], im[(size_t) j]);
-            }
-        }
-        size_t t = 0;
-        for (int half = 1; half < m; t += (size_t) half, half *= 2)
-            for (int start = 0; start < m; start += 2 * half)
-                for (int k = 0; k < half; ++k)
-                {
-                    const auto w = twiddles[t + (size_t) k];
-                    const auto a = (size_t) (start + k), b = a + (size_t) half;
-                    const double xr = re[b] * w.real() - im[b] * w.imag();
-                    const double xi = re[b] * w.imag() + im[b] * w.real();
-                    re[b] = re[a] - xr;
-                    im[b] = im[a] - xi;
-                    re[a] += xr;
-                    im[a] += xi;
-                }
-        for (int k = 0; k <= m; ++k)
-        {
-            const auto zk = std::complex<double> (re[(size_t) (k % m)], im[(size_t) (k % m)]);
-            const auto zc = std::conj (std::complex<double> (re[(size_t) ((m - k) % m)], im[(size_t) ((m - k) % m)]));
-            const auto even = 0.5 * (zk + zc), odd = std::complex<double> (0.0, -0.5) * (zk - zc);
-            power[(size_t) k] += std::norm (even + split[(size_t) k] * odd);
-        }
-    }
-
-private:
-    int n, m;
-    std::vector<double> re, im, window;
-    std::vector<std::complex<double>> twiddles, split;
-};
-
-// The power of an averaged spectrum between two frequencies, each bin counted
-// with the share of its width inside them.
-double bandPower (const std::vector<double>& spectrum, double binHz, double lo, double hi)
-{
-    double sum = 0.0;
-    const auto first = (size_t) juce::jmax (0.0, std::floor (lo / binHz - 0.5));
-    const auto last = juce::jmin (spectrum.size() - 1, (size_t) std::ceil (hi / binHz + 0.5));
-    for (size_t k = first; k <= last; ++k)
-    {
-        const double from = juce::jmax (lo, ((double) k - 0.5) * binHz), to = juce::jmin (hi, ((double) k + 0.5) * binHz);
-        if (to > from)
-            sum += spectrum[k] * (to - from) / binHz;
-    }
-    return sum;
-}
-
-//==============================================================================
-// The fundamental of a short stretch after de Cheveigne and Kawahara's YIN
-// (J. Acoust. Soc. Am. 111, 2002): the cumulative-mean-normalised difference
-// function, its first dip below a threshold, refined by a parabola.
-class PitchTracker
-{
-public:
-    PitchTracker (const std::vector<float>& low, double rate)
-        : x (low), fs (rate),
-          minLag ((int) std::floor (rate / kMaxF0)), maxLag ((int) std::ceil (rate / kMinF0)),
-          window (maxLag), diff ((size_t) maxLag + 2)
-    {
-    }
-
-    struct Estimate
-    {
-        double f0 = 0.0, aperiodicity = 1.0;
-    };
-
-    // Centred on sample `centre` of the decimated signal.
-    Estimate at (juce::int64 centre)
-    {
-        const auto start = centre - (window + maxLag) / 2;
-        if (start < 0 || start + window + maxLag + 1 >= (juce::int64) x.size())
-            return {};
-
-        const float* s = x.data() + start;
-        double energy = 0.0;
-        for (int j = 0; j < window + maxLag; ++j)
-            energy += (double) s[j] * s[j];
-        if (energy < 1.0e-12)
-            return {};
-
-        // Four running sums, added in a fixed order: the same result on
-        // every machine, and four times fewer waits on the adder.
-        for (int lag = 1; lag <= maxLag + 1; ++lag)
-        {
-            double d[4] = {};
-            int j = 0;
-            for (; j + 4 <= window; j += 4)
-                for (int k = 0; k < 4; ++k)
-                {
-                    const double e = (double) s[j + k] - (double) s[j + k + lag];
-                    d[k] += e * e;
-                }
-            for (; j < window; ++j)
-            {
-                const double e = (double) s[j] - (double) s[j + lag];
-                d[0] += e * e;
-            }
-            diff[(size_t) lag] = (d[0] + d[1]) + (d[2] + d[3]);
-        }
-
-        // Normalise by the running mean, in place.
-        diff[0] = 1.0;
-        double running = 0.0;
-        for (int lag = 1; lag <= maxLag + 1; ++lag)
-        {
-            running += diff[(size_t) lag];
-            diff[(size_t) lag] = running > 0.0 ? diff[(size_t) lag] * lag / running : 1.0;
-        }
-
-        int best = -1;
-        for (int lag = juce::jmax (2, minLag); lag <= maxLag; ++lag)
-            if (diff[(size_t) lag] < kYinThreshold)
-            {
-                while (lag < maxLag && diff[(size_t) lag + 1] < diff[(size_t) lag])
-                    ++lag;
-                best = lag;
-                break;
-            }
-        if (best < 0)
-        {
-            best = juce::jmax (2, minLag);
-            for (int lag = best + 1; lag <= maxLag; ++lag)
-                if (diff[(size_t) lag] < diff[(size_t) best])
-                    best = lag;
-            if (best == maxLag) // still falling at the edge of the range
-                return {};
-        }
-
-        const double a = diff[(size_t) best - 1], b = diff[(size_t) best], c = diff[(size_t) best + 1];
-        const double curvature = a - 2.0 * b + c;
-        const double shift = curvature > 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / curvature) : 0.0;
-        return { fs / ((double) best + shift), b };
-    }
-
-private:
-    const std::vector<float>& x;
-    const double fs;
-    const int minLag, maxLag, window;
-    std::vector<double> diff;
-};
-
-//==============================================================================
-// The strip's own Tone section, as the compressor will hear it after the
-// input gain, over the whole voice. Its two channels run side by side at
-// the cost of one, so the voice goes through as two halves: the second
-// starts half a second early, by which time the filters have forgotten
-// their silent start (the slowest, a high-pass at 20 Hz, decays a
-// thousandfold in under 0.1 s).
-std::vector<float> toned (const float* mono, size_t numSamples, double rate, const ToneSection::Settings& settings,
-                          float inputGainDB, bool bypassed)
-{
-    const float gain = juce::Decibels::decibelsToGain (inputGainDB);
-    std::vector<float> out (numSamples);
-    if (bypassed)
-    {
-        for (size_t i = 0; i < numSamples; ++i)
-            out[i] = mono[i] * gain;
-        return out;
-    }
-
-    constexpr int chunk = 4096;
-    ToneSection tone;
-    tone.prepare (rate, { rate, (juce::uint32) chunk, 2 });
-    tone.update (settings);
-
-    const size_t half = numSamples / 2, preRoll = juce::jmin (half, (size_t) std::ceil (0.5 * rate));
-    const size_t starts[2] = { 0, half - preRoll }, ends[2] = { half, numSamples };
-    juce::AudioBuffer<float> buffer (2, chunk);
-    for (size_t pos = 0; starts[1] + pos < ends[1]; pos += (size_t) chunk)
-    {
-        const int n = (int) juce::jmin ((size_t) chunk, ends[1] - starts[1] - pos);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto* d = buffer.getWritePointer (ch);
-            for (int i = 0; i < n; ++i)
-            {
-                const size_t at = starts[ch] + pos + (size_t) i;
-                d[i] = at < ends[ch] ? mono[at] * gain : 0.0f;
-            }
-        }
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
-        tone.process (block);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-            {
-                const size_t at = starts[ch] + pos + (size_t) i;
-                if (at < ends[ch] && (ch == 0 || at >= half))
-                    out[at] = block.getSample (ch, i);
-            }
-    }
-    return out;
-}
-
-// The framework compressor's peak envelope (its ballistics filter), in double.
-struct Envelope
-{
-    Envelope (double fs, double attackMs, double releaseMs)
-        : attack (std::exp (-2.0 * kPi * 1000.0 / fs / attackMs)), release (std::exp (-2.0 * kPi * 1000.0 / fs / releaseMs))
-    {
-    }
-
-    double next (double x) noexcept
-    {
-        const double a = std::abs (x);
-        value = a + (a > value ? attack : release) * (value - a);
-        return value;
-    }
-
-    double attack, release, value = 0.0;
-};
-
 } // namespace
 
 //==============================================================================
@@ -454,7 +210,7 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
         silent = audible.empty() || top < kSilenceDBFS;
         activeFloor = juce::jmax (top - kActiveBelowTopDB, kSilenceDBFS);
 
-        PitchTracker pitch (low, fs / decimation);
+        PitchTracker pitch (low, fs / decimation, kMinF0, kMaxF0, kYinThreshold);
         for (size_t b = 0; b < numBlocks && ! silent; ++b)
         {
             if (level[b] <= activeFloor)
@@ -708,8 +464,8 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
         std::vector<float> groupEnergy (numBlocks * groupsPerBlock), groupEnvelopeDB (numBlocks * groupsPerBlock);
         {
             const size_t used = numBlocks * (size_t) hop;
-            const auto y = toned (mono, used, fs, tone, context.inputGain, context.toneBypassed);
-            Envelope env (fs, context.compAttack, context.compRelease);
+            const auto y = assist::toned (mono, used, fs, tone, context.inputGain, context.toneBypassed);
+            assist::Envelope env (fs, context.compAttack, context.compRelease);
             for (size_t g = 0; g < used / group; ++g)
             {
                 double energy = 0.0, envelope = 0.0;
