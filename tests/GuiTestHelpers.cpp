@@ -160,8 +160,33 @@ int dispatchPendingMessages (int maxMessages)
 {
     int count = 0;
 
-    while (count < maxMessages && juce::dispatchNextMessageOnSystemQueue (true))
-        ++count;
+    // An empty system queue does not prove that nothing is pending: on
+    // Windows a thread that posts (the timer thread, say) adds its message to
+    // the framework's queue and wakes the system queue only after releasing
+    // the lock, and a message posted here in between wakes nothing. So each
+    // round ends with a marker posted behind everything and waited for: once
+    // it has run, so has every message posted before it. Three rounds cover
+    // the chains the tests start (a click, the modal update it posts, the
+    // dialog that update opens).
+    for (int round = 0; round < 3; ++round)
+    {
+        while (count < maxMessages && juce::dispatchNextMessageOnSystemQueue (true))
+            ++count;
+
+        auto markerRan = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([markerRan] { *markerRan = true; });
+
+        // Bounded, so that a test whose message loop is stuck fails rather than hangs.
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! *markerRan && juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                ++count;
+            else
+                juce::Thread::sleep (1);
+        }
+    }
 
     return count;
 }
