@@ -12,7 +12,9 @@
 --   DAW_REPORT  (run, reload) where the parameter values Ardour reports go;
 --               DAW_REPORT.insert (run) and DAW_REPORT.generic every control
 --               of each LV2 on a plain track, as its generic panel reads it;
---               DAW_REPORT.presets (run) the presets Ardour offers for it
+--               DAW_REPORT.presets (run) the presets Ardour offers for it;
+--               DAW_REPORT.outputs (reload) its output controls, read while
+--               the session plays
 --   DAW_LV2_URI the LV2's URI
 --
 -- create: a session with one track per entry, each output wired to the master
@@ -22,8 +24,8 @@
 --         into those source files (Ardour 7.3's Lua has no import call).
 -- run:    inserts the built LV2 or VST3 on each track, sets the setting and the
 --         automation, exports every track alone, saves.
--- reload: a fresh process loads the saved session, reports the parameters and
---         exports every track again.
+-- reload: a fresh process loads the saved session, reports the parameters,
+--         exports every track again, then plays and reads the LV2's outputs.
 
 local function env (name)
 	local v = os.getenv (name)
@@ -218,6 +220,46 @@ local function report_presets (file)
 	out:close ()
 end
 
+-- The output controls of each LV2 on a plain track, which Ardour's generic
+-- panel draws as meters, read as the transport plays the voice: "track
+-- largest-value label" lines, the largest of 60 readings 50 ms apart.
+local function report_outputs (file)
+	local outputs = {}
+	for _, plan in ipairs (tracks) do
+		if plan.format == "lv2" and plan.kind == "plain" then
+			local proc = ondrel_of (Session:route_by_name (plan.name))
+			local plugin = proc:to_insert ():plugin (0)
+			-- Ardour reads a control by its place among the control ports.
+			local nth = 0
+			for i = 0, plugin:parameter_count () - 1 do
+				if plugin:parameter_is_control (i) then
+					if plugin:parameter_is_output (i) then
+						outputs[#outputs + 1] = { plan.name, proc, nth, -1e9, plugin:parameter_label (i) }
+					end
+					nth = nth + 1
+				end
+			end
+		end
+	end
+	Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep (200000)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	for _ = 1, 60 do
+		ARDOUR.LuaAPI.usleep (50000)
+		for _, o in ipairs (outputs) do
+			local value, refs = ARDOUR.LuaAPI.get_processor_param (o[2], o[3], false)
+			assert (refs[3], "Ardour cannot read " .. o[5])
+			o[4] = math.max (o[4], value)
+		end
+	end
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	local out = assert (io.open (file, "w"))
+	for _, o in ipairs (outputs) do
+		out:write (string.format ("%s %.6f %s\n", o[1], o[4], o[5]))
+	end
+	out:close ()
+end
+
 local function export_all ()
 	local frames = tonumber (env ("DAW_FRAMES")) + tonumber (env ("DAW_TAIL"))
 	local out = env ("DAW_OUT")
@@ -292,6 +334,8 @@ elseif phase == "reload" then
 	report (env ("DAW_REPORT"))
 	report_generic (env ("DAW_REPORT") .. ".generic")
 	export_all ()
+	-- Last, so that the playing moves nothing the exports are checked on.
+	report_outputs (env ("DAW_REPORT") .. ".outputs")
 else
 	error ("unknown phase " .. phase)
 end
