@@ -1,16 +1,5 @@
 #include "GuiTestHelpers.h"
 
-#if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
-namespace juce
-{
-// The framework's own one-message step of its dispatch loop (defined in the
-// platform messaging code of juce_events).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-#else
- #error "dispatchPendingMessages needs a platform whose message loop can be stepped"
-#endif
-
 namespace test
 {
 namespace

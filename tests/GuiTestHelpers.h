@@ -2,6 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
+namespace juce
+{
+// The framework's own one-message step of its dispatch loop (defined in the
+// platform messaging code of juce_events).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+#else
+ #error "dispatchPendingMessages needs a platform whose message loop can be stepped"
+#endif
+
 namespace test
 {
 // Popup menus and alert windows look up the main display and crash when the

@@ -7,11 +7,6 @@
 #include <cstdio>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 // The GUI tests let asynchronous calls happen with dispatchPendingMessages.
 // A thread posting at the same time (the framework's timer thread does, for
 // every running timer) must not make it return before a message the test has

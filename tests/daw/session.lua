@@ -190,16 +190,29 @@ local function report (file)
 	out:close ()
 end
 
+-- The LV2s on plain tracks, as (plan, plug-in processor) pairs: what the
+-- reports on the LV2's own face look at.
+local function plain_lv2s ()
+	local i = 0
+	return function ()
+		repeat
+			i = i + 1
+			local plan = tracks[i]
+			if plan and plan.format == "lv2" and plan.kind == "plain" then
+				return plan, ondrel_of (Session:route_by_name (plan.name))
+			end
+		until plan == nil
+	end
+end
+
 -- Every control of each LV2 on a plain track, as Ardour's generic panel reads
 -- it: "track value label" lines.
 local function report_generic (file)
 	local out = assert (io.open (file, "w"))
-	for _, plan in ipairs (tracks) do
-		if plan.format == "lv2" and plan.kind == "plain" then
-			local _, _, all = controls (ondrel_of (Session:route_by_name (plan.name)), plan.format)
-			for _, c in ipairs (all) do
-				out:write (string.format ("%s %.6f %s\n", plan.name, c[2]:get_value (), c[1]))
-			end
+	for plan, proc in plain_lv2s () do
+		local _, _, all = controls (proc, plan.format)
+		for _, c in ipairs (all) do
+			out:write (string.format ("%s %.6f %s\n", plan.name, c[2]:get_value (), c[1]))
 		end
 	end
 	out:close ()
@@ -209,12 +222,9 @@ end
 -- preset menu): "track label" lines.
 local function report_presets (file)
 	local out = assert (io.open (file, "w"))
-	for _, plan in ipairs (tracks) do
-		if plan.format == "lv2" and plan.kind == "plain" then
-			local plugin = ondrel_of (Session:route_by_name (plan.name)):to_insert ():plugin (0)
-			for pr in plugin:get_info ():get_presets (false):iter () do
-				out:write (string.format ("%s %s\n", plan.name, pr.label))
-			end
+	for plan, proc in plain_lv2s () do
+		for pr in proc:to_insert ():plugin (0):get_info ():get_presets (false):iter () do
+			out:write (string.format ("%s %s\n", plan.name, pr.label))
 		end
 	end
 	out:close ()
@@ -225,19 +235,16 @@ end
 -- largest-value label" lines, the largest of 60 readings 50 ms apart.
 local function report_outputs (file)
 	local outputs = {}
-	for _, plan in ipairs (tracks) do
-		if plan.format == "lv2" and plan.kind == "plain" then
-			local proc = ondrel_of (Session:route_by_name (plan.name))
-			local plugin = proc:to_insert ():plugin (0)
-			-- Ardour reads a control by its place among the control ports.
-			local nth = 0
-			for i = 0, plugin:parameter_count () - 1 do
-				if plugin:parameter_is_control (i) then
-					if plugin:parameter_is_output (i) then
-						outputs[#outputs + 1] = { plan.name, proc, nth, -1e9, plugin:parameter_label (i) }
-					end
-					nth = nth + 1
+	for plan, proc in plain_lv2s () do
+		local plugin = proc:to_insert ():plugin (0)
+		-- Ardour reads a control by its place among the control ports.
+		local nth = 0
+		for i = 0, plugin:parameter_count () - 1 do
+			if plugin:parameter_is_control (i) then
+				if plugin:parameter_is_output (i) then
+					outputs[#outputs + 1] = { plan.name, proc, nth, -1e9, plugin:parameter_label (i) }
 				end
+				nth = nth + 1
 			end
 		end
 	end
