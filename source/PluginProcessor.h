@@ -7,21 +7,19 @@
 
 #include "PresetManager.h"
 #include "PresettableProcessor.h"
-#include "assist/VoiceCapture.h"
-#include "dsp/CharacterSection.h"
-#include "dsp/CompressionSection.h"
-#include "dsp/CrossfadeSwitch.h"
-#include "dsp/SpaceSection.h"
-#include "dsp/ToneSection.h"
+#include "dsp/SignalChain.h"
 #include "parameters/ParameterValues.h"
 #include "state/FullState.h"
 #include "state/PresetOperations.h"
 #include "state/UndoHistory.h"
 
-// The channel strip the host creates: its life cycle, the order of the chain
-// (input gain, Tone, Compression, Character, Space, makeup, output gain,
-// each section behind its crossfaded switch and the whole behind the main
-// one), the gain stages and the meters. The sections, the state and the undo
+#include <memory>
+
+class VoiceCapture;
+
+// The channel strip the host creates: the framework's side of it (the
+// parameters, the buses, the state chunk, the editor) around the signal
+// chain, which does all the audio work. The chain, the state and the undo
 // history live in their own classes; the members named here are the entry
 // points the rest of the plug-in and the host call.
 class OndrelAudioProcessor : public juce::AudioProcessor,
@@ -38,6 +36,10 @@ public:
     const juce::String getName() const override { return JucePlugin_Name; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    // Starts the chain over on the parameters as they are now, as a prepare
+    // would, without allocating or waiting: for a host that sets its controls
+    // just before the first block (audio thread).
+    void startChainOnCurrentSettings() noexcept;
     void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -105,28 +107,31 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 
-    // Smoothed peak levels for the editor's meters (linear, 1 = full scale).
-    std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
-    std::atomic<float> outputLevelLeft { 0.0f }, outputLevelRight { 0.0f };
+private:
+    SignalChain chain;
 
-    // How much the compressor and the de-esser take off, in dB: 0 when
-    // nothing, never negative (the LV2 client's `gainReduction` and
-    // `deEssReduction` output ports, the editor's reduction meters and the
-    // renderer read them). Each block gives the largest reduction the stage
-    // computed in it (the compressor's over both its unlinked channels), as
-    // much of it as the section's and the main switch's crossfades let
-    // through, and 0 once either is fully bypassed. Smoothed per block like
-    // the level meters, 55 % of the way up to a larger value and 8 % down
-    // otherwise, but never below the block's own value. One writer (the
-    // audio thread), any number of readers.
-    std::atomic<float> gainReduction { 0.0f }, deEssReduction { 0.0f };
+public:
+    // The chain's meters: smoothed peak levels for the editor's meters
+    // (linear, 1 = full scale) and the compressor's and the de-esser's
+    // reductions in dB (the LV2 client's `gainReduction` and `deEssReduction`
+    // output ports, the editor's reduction meters and the renderer read them).
+    std::atomic<float>& inputLevelLeft { chain.meters.inputLevelLeft };
+    std::atomic<float>& inputLevelRight { chain.meters.inputLevelRight };
+    std::atomic<float>& outputLevelLeft { chain.meters.outputLevelLeft };
+    std::atomic<float>& outputLevelRight { chain.meters.outputLevelRight };
+    std::atomic<float>& gainReduction { chain.meters.gainReduction };
+    std::atomic<float>& deEssReduction { chain.meters.deEssReduction };
 
     PresetManager presetManager;
 
     // The editor's "Assist" listens to the input through this.
-    VoiceCapture voiceCapture;
+    VoiceCapture& getVoiceCapture() noexcept { return *voiceCapture; }
+
+    // The chain as prepared, for what needs its sizes (read-only).
+    const SignalChain& getChain() const noexcept { return chain; }
 
 private:
+    std::unique_ptr<VoiceCapture> voiceCapture;
     FullState fullState;
 
 public:
@@ -138,72 +143,14 @@ public:
     std::atomic<bool>& savedWindowSizeSet { fullState.savedWindowSizeSet };
     std::atomic<bool>& isApplyingState { fullState.isApplyingState };
 
-    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
-    int getPreparedNumChannels() const noexcept { return preparedNumChannels; }
-    int getWidthDelayLength() const noexcept { return space.getWidthDelayLength(); }
-    int getCrossfadeRampSteps() const noexcept { return crossfadeSteps; }
-    int getGainRampSteps() const noexcept { return gainRampSteps; }
-    int getWidthRampSteps() const noexcept { return space.getWidthRampSteps(); }
-
 private:
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed);
-    void processChunk (juce::AudioBuffer<float>& buffer);
     void stepHistory (bool redo);
-
-    // What each section is set to now, read from the parameters.
-    ToneSection::Settings toneSettings() const noexcept;
-    CompressionSection::Settings compressionSettings() const noexcept;
-    CharacterSection::Settings characterSettings() const noexcept;
-    SpaceSection::Settings spaceSettings() const noexcept;
-    float makeupTarget() const noexcept;
-
-    void updateFiltersIfNeeded();
-    void updateCompressorIfNeeded();
-    void updateReverbIfNeeded();
-    void resetLastAppliedValues();
-    // Every setting from the current values, as after a prepare.
-    void recomputeAllSettings();
-
-    void toneSectionProcessor (juce::AudioBuffer<float>& buffer) { tone.process (buffer); }
-    void compressionSectionProcessor (juce::AudioBuffer<float>& buffer) { compression.process (buffer); }
-    void characterSectionProcessor (juce::AudioBuffer<float>& buffer) { character.process (buffer); }
-    void spaceSectionProcessor (juce::AudioBuffer<float>& buffer) { space.process (buffer); }
-
-    void resetAllProcessingDSP();
-    void resetToneDSP() { tone.reset(); }
-    void resetCompressionDSP() { compression.reset(); }
-    void resetCharacterDSP() { character.reset(); }
-    void resetSpaceDSP();
-
-    void updateMeters (const juce::AudioBuffer<float>& buffer, std::atomic<float>& left, std::atomic<float>& right);
-    // The two reductions of a block that ran the chain (mainShare: how much
-    // of the processed signal the main switch lets through).
-    void updateReductionMeters (float mainShare);
-    void clearMeters() noexcept;
-    bool clearIfNotFinite (juce::AudioBuffer<float>& buffer);
+    // What the chain is set to now, read from the parameters.
+    ChainSettings currentSettings() const noexcept { return ChainSettings::read (params, fullState.hqSaturation.load()); }
 
     //==============================================================================
     const ParameterValues params { apvts };
-
-    double currentSampleRate = 44100.0;
-
-    juce::dsp::Gain<float> inputGainStage, outputGainStage;
-
-    ToneSection tone;
-    CompressionSection compression;
-    CharacterSection character;
-    SpaceSection space;
-
-    juce::AudioBuffer<float> sectionScratchBuffer, dryBuffer, hostBypassScratch;
-    int preparedBlockSize = 0;
-    int preparedNumChannels = 0;
-    int crossfadeSteps = 0, gainRampSteps = 0;
-
-    CrossfadeSwitch mainMix;
-    // The host's bypass around everything; where it stood survives a prepare.
-    CrossfadeSwitch hostBypassMix;
-    bool hostBypassed = false;
-    juce::LinearSmoothedValue<float> makeupGain;
 
     //==============================================================================
     UndoHistory undoHistory;

@@ -8,6 +8,7 @@
 #include "SyntheticVoice.h"
 #include "TestHelpers.h"
 #include "assist/ProcessorAssistant.h"
+#include "assist/VoiceCapture.h"
 #include "editor/MenuBar.h"
 #include "editor/PluginEditor.h"
 #include "editor/PresetMenuModel.h"
@@ -163,7 +164,7 @@ TEST (AssistCapture, CancelStopsListeningAndANewStartBeginsAfresh)
     int pos = feed (h, voice.audio, 0, 5 * 48000, 512);
     assistant.cancel();
     EXPECT_EQ (assistant.getPhase(), Assistant::Phase::idle);
-    EXPECT_EQ (h.proc->voiceCapture.getState(), VoiceCapture::State::idle);
+    EXPECT_EQ (h.proc->getVoiceCapture().getState(), VoiceCapture::State::idle);
     feed (h, voice.audio, pos, voice.audio.getNumSamples(), 512);
     assistant.poll();
     EXPECT_FALSE (called);

@@ -127,19 +127,19 @@ TEST (Processor, BusLayouts)
 TEST (Processor, PrepareFixesSizes)
 {
     test::Harness h (48000.0, 512);
-    EXPECT_EQ (h.proc->getPreparedBlockSize(), 8192);
-    EXPECT_EQ (h.proc->getPreparedNumChannels(), 2);
-    EXPECT_EQ (h.proc->getWidthDelayLength(), 768);
-    EXPECT_EQ (h.proc->getCrossfadeRampSteps(), 720);
-    EXPECT_EQ (h.proc->getGainRampSteps(), 960);
-    EXPECT_EQ (h.proc->getWidthRampSteps(), 1200);
+    EXPECT_EQ (h.proc->getChain().getPreparedBlockSize(), 8192);
+    EXPECT_EQ (h.proc->getChain().getPreparedNumChannels(), 2);
+    EXPECT_EQ (h.proc->getChain().getSpace().getWidthDelayLength(), 768);
+    EXPECT_EQ (h.proc->getChain().getCrossfadeRampSteps(), 720);
+    EXPECT_EQ (h.proc->getChain().getGainRampSteps(), 960);
+    EXPECT_EQ (h.proc->getChain().getSpace().getWidthRampSteps(), 1200);
 
     test::Harness big (44100.0, 16384);
-    EXPECT_EQ (big.proc->getPreparedBlockSize(), 16384);
-    EXPECT_EQ (big.proc->getWidthDelayLength(), 706);
+    EXPECT_EQ (big.proc->getChain().getPreparedBlockSize(), 16384);
+    EXPECT_EQ (big.proc->getChain().getSpace().getWidthDelayLength(), 706);
 
     test::Harness mono (44100.0, 64, 1);
-    EXPECT_EQ (mono.proc->getPreparedNumChannels(), 1);
+    EXPECT_EQ (mono.proc->getChain().getPreparedNumChannels(), 1);
 }
 
 TEST (Processor, PreparingTwiceKeepsParametersAndGivesTheSameSound)

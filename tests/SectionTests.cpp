@@ -56,13 +56,17 @@ TEST (Sections, ToneRedesignsABandOnlyWhenItMovedMoreThanTheThreshold)
     auto responseAfter = [&] (std::initializer_list<float> hpfSteps)
     {
         ToneSection tone;
-        tone.prepare (48000.0, mono);
+        tone.prepare (mono);
+        ToneSection::Settings settings {};
         for (float hpf : hpfSteps)
-            tone.update ({ hpf, 20000.0f, 0.0f, 0.0f, 0.0f, 0.0f });
+        {
+            settings = { hpf, 20000.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+            tone.update (settings);
+        }
         juce::AudioBuffer<float> impulse (1, 64);
         impulse.clear();
         impulse.setSample (0, 0, 1.0f);
-        tone.process (impulse);
+        tone.process (impulse, settings);
         return std::vector<float> (impulse.getReadPointer (0), impulse.getReadPointer (0) + 64);
     };
 

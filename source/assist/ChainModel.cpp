@@ -17,8 +17,7 @@ std::vector<float> toned (const float* mono, size_t numSamples, double rate, con
 
     constexpr int chunk = 4096;
     ToneSection tone;
-    tone.prepare (rate, { rate, (juce::uint32) chunk, 2 });
-    tone.update (settings);
+    tone.prepare ({ rate, (juce::uint32) chunk, 2 });
 
     const size_t half = numSamples / 2, preRoll = juce::jmin (half, (size_t) std::ceil (0.5 * rate));
     const size_t starts[2] = { 0, half - preRoll }, ends[2] = { half, numSamples };
@@ -36,7 +35,7 @@ std::vector<float> toned (const float* mono, size_t numSamples, double rate, con
             }
         }
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
-        tone.process (block);
+        tone.process (block, settings);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../dsp/CompressorLaw.h"
 #include "../dsp/ToneSection.h"
 
 #include <cmath>
@@ -19,26 +20,9 @@ namespace assist
 std::vector<float> toned (const float* mono, size_t numSamples, double rate, const ToneSection::Settings& settings,
                           float inputGainDB, bool bypassed);
 
-// The framework compressor's peak envelope (its ballistics filter), in double.
-struct Envelope
+// The compressor's own peak envelope, in double.
+struct Envelope : PeakEnvelope<double>
 {
-    Envelope (double fs, double attackMs, double releaseMs)
-        : attack (coefficient (fs, attackMs)), release (coefficient (fs, releaseMs))
-    {
-    }
-
-    double next (double x) noexcept
-    {
-        const double a = std::abs (x);
-        value = a + (a > value ? attack : release) * (value - a);
-        return value;
-    }
-
-    static double coefficient (double fs, double ms)
-    {
-        return std::exp (-2.0 * juce::MathConstants<double>::pi * 1000.0 / fs / ms);
-    }
-
-    double attack, release, value = 0.0;
+    Envelope (double fs, double attackMs, double releaseMs) { setTimes (fs, attackMs, releaseMs); }
 };
 } // namespace assist

@@ -1,6 +1,7 @@
 #include "ProcessorAssistant.h"
 
 #include "../PluginProcessor.h"
+#include "VoiceCapture.h"
 #include "../parameters/ParameterIDs.h"
 
 ProcessorAssistant::ProcessorAssistant (OndrelAudioProcessor& p) : processor (p) {}
@@ -8,7 +9,7 @@ ProcessorAssistant::ProcessorAssistant (OndrelAudioProcessor& p) : processor (p)
 ProcessorAssistant::~ProcessorAssistant()
 {
     stopTimer();
-    processor.voiceCapture.cancel();
+    processor.getVoiceCapture().cancel();
     joinWorker();
 }
 
@@ -21,12 +22,12 @@ void ProcessorAssistant::joinWorker()
 
 double ProcessorAssistant::getSecondsLeft() const
 {
-    return phase == Phase::listening ? processor.voiceCapture.getSecondsLeft() : 0.0;
+    return phase == Phase::listening ? processor.getVoiceCapture().getSecondsLeft() : 0.0;
 }
 
 void ProcessorAssistant::startListening()
 {
-    if (phase != Phase::idle || ! processor.voiceCapture.start())
+    if (phase != Phase::idle || ! processor.getVoiceCapture().start())
         return;
     phase = Phase::listening;
     startTimer (100);
@@ -34,7 +35,7 @@ void ProcessorAssistant::startListening()
 
 void ProcessorAssistant::cancel()
 {
-    processor.voiceCapture.cancel();
+    processor.getVoiceCapture().cancel();
     // An analysis under way finishes on its own thread; its result is dropped.
     joinWorker();
     phase = Phase::idle;
@@ -45,7 +46,7 @@ void ProcessorAssistant::poll()
 {
     if (phase == Phase::listening)
     {
-        auto captured = processor.voiceCapture.take();
+        auto captured = processor.getVoiceCapture().take();
         if (! captured)
             return;
 

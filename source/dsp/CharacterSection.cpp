@@ -8,9 +8,12 @@ CharacterSection::CharacterSection()
         BiquadDesigns::makeSecondOrder (f);
 }
 
-void CharacterSection::prepare (double rate, const juce::dsp::ProcessSpec& monoSpec)
+void CharacterSection::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    const double rate = spec.sampleRate;
     sampleRate = (float) rate;
+    // Each detector filter serves one channel.
+    const juce::dsp::ProcessSpec monoSpec { rate, spec.maximumBlockSize, 1 };
 
     for (auto& f : deEssDetectorFilters)
         f.prepare (monoSpec);
@@ -44,8 +47,9 @@ void CharacterSection::update (const Settings& s)
     }
 }
 
-void CharacterSection::process (juce::AudioBuffer<float>& buffer)
+void CharacterSection::process (juce::AudioBuffer<float>& buffer, const Settings& s)
 {
+    update (s);
     processDeEsser (buffer);
     processSaturation (buffer);
 }
@@ -107,14 +111,9 @@ void CharacterSection::processDeEsser (juce::AudioBuffer<float>& buffer)
     smallestDeEssGainOfLastBlock = smallestGain;
 }
 
-namespace
-{
-bool saturationActive (float drive, float mix) noexcept { return drive > 0.01f && mix > 0.01f; }
-} // namespace
-
 bool CharacterSection::wantsOversampling() const noexcept
 {
-    return hqSaturation && saturationActive (settings.satDrive, settings.satMix);
+    return hqSaturation && SaturationCurve::isActive (settings.satDrive, settings.satMix);
 }
 
 void CharacterSection::processSaturation (juce::AudioBuffer<float>& buffer)
@@ -136,11 +135,7 @@ void CharacterSection::processSaturation (juce::AudioBuffer<float>& buffer)
 
     // Fading out because the saturation stopped, the oversampled way keeps
     // its filters running on their own.
-    const float drive = settings.satDrive;
-    const float mix = settings.satMix;
-    OversampledSaturation::Curve curve { 1.0f, 1.0f, 0.0f };
-    if (saturationActive (drive, mix))
-        curve = { juce::Decibels::decibelsToGain (drive), juce::Decibels::decibelsToGain (-0.65f * drive), mix / 100.0f };
+    const auto curve = SaturationCurve::forSettings (settings.satDrive, settings.satMix);
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
@@ -169,14 +164,10 @@ void CharacterSection::processSaturation (juce::AudioBuffer<float>& buffer)
 
 void CharacterSection::processPlainSaturation (juce::AudioBuffer<float>& buffer)
 {
-    const float drive = settings.satDrive;
-    const float mix = settings.satMix;
-    if (drive <= 0.01f || mix <= 0.01f)
+    if (! SaturationCurve::isActive (settings.satDrive, settings.satMix))
         return;
 
-    const float driveGain = juce::Decibels::decibelsToGain (drive);
-    const float wet = mix / 100.0f;
-    const float comp = juce::Decibels::decibelsToGain (-0.65f * drive);
+    const auto curve = SaturationCurve::forSettings (settings.satDrive, settings.satMix);
     const int numSamples = buffer.getNumSamples();
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -185,7 +176,7 @@ void CharacterSection::processPlainSaturation (juce::AudioBuffer<float>& buffer)
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = d[i];
-            d[i] = x + (comp * std::tanh (driveGain * x) - x) * wet;
+            d[i] = curve.shape (x, std::tanh (curve.drive * x));
         }
     }
 }

@@ -19,13 +19,13 @@ public:
 
     CharacterSection();
 
-    void prepare (double sampleRate, const juce::dsp::ProcessSpec& monoSpec);
+    void prepare (const juce::dsp::ProcessSpec&);
+    void reset();
     // Redesigns the detector when its frequency moved; takes the levels as
     // they are.
     void update (const Settings&);
     void forgetAppliedSettings();
-    void process (juce::AudioBuffer<float>&);
-    void reset();
+    void process (juce::AudioBuffer<float>&, const Settings&);
 
     void processDeEsser (juce::AudioBuffer<float>&);
     void processSaturation (juce::AudioBuffer<float>&);

@@ -2,17 +2,22 @@
 
 #include "ChangeRule.h"
 
-void CompressionSection::prepare (const juce::dsp::ProcessSpec& monoSpec)
+void CompressionSection::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    // Each compressor serves one channel.
-    for (auto& c : compressors)
-        c.prepare (monoSpec);
-    twinExpFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / monoSpec.sampleRate;
-    updateTwinConstants();
-    envelopeTwins.fill (0.0f);
-
-    smallestGainOfLastBlock = 1.0f;
+    sampleRate = spec.sampleRate;
+    // Until the first update, the framework compressor's own defaults.
+    gainLaw.set (0.0f, 1.0f);
+    for (auto& e : envelopes)
+        e.setTimes (sampleRate, 1.0f, 100.0f);
+    reset();
     forgetAppliedSettings();
+}
+
+void CompressionSection::reset()
+{
+    for (auto& e : envelopes)
+        e.value = 0.0f;
+    smallestGainOfLastBlock = 1.0f;
 }
 
 void CompressionSection::forgetAppliedSettings()
@@ -26,22 +31,9 @@ void CompressionSection::update (const Settings& s)
            || movedSinceApplied (s.attack, lastCompAttack) || movedSinceApplied (s.release, lastCompRelease)))
         return;
 
-    for (auto& c : compressors)
-    {
-        c.setThreshold (s.threshold);
-        c.setRatio (s.ratio);
-        c.setAttack (s.attack);
-        c.setRelease (s.release);
-    }
-
-    twinAttackMs = s.attack;
-    twinReleaseMs = s.release;
-    updateTwinConstants();
-
-    // As the framework's compressor derives them from its settings.
-    threshold = juce::Decibels::decibelsToGain (s.threshold, -200.0f);
-    thresholdInverse = 1.0f / threshold;
-    ratioInverse = 1.0f / s.ratio;
+    gainLaw.set (s.threshold, s.ratio);
+    for (auto& e : envelopes)
+        e.setTimes (sampleRate, s.attack, s.release);
 
     lastCompThresh = s.threshold;
     lastCompRatio = s.ratio;
@@ -49,8 +41,10 @@ void CompressionSection::update (const Settings& s)
     lastCompRelease = s.release;
 }
 
-void CompressionSection::process (juce::AudioBuffer<float>& buffer)
+void CompressionSection::process (juce::AudioBuffer<float>& buffer, const Settings& s)
 {
+    update (s);
+
     const int numSamples = buffer.getNumSamples();
     const int n = juce::jmin (buffer.getNumChannels(), 2);
 
@@ -59,43 +53,19 @@ void CompressionSection::process (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < n; ++c)
     {
         auto* d = buffer.getWritePointer (c);
-        auto& comp = compressors[(size_t) c];
-        float envelope = envelopeTwins[(size_t) c];
+        auto envelope = envelopes[(size_t) c];
+        const auto law = gainLaw;
         for (int i = 0; i < numSamples; ++i)
         {
-            // The framework's peak ballistics, operation for operation.
-            const float x = std::abs (d[i]);
-            const float cte = x > envelope ? twinAttack : twinRelease;
-            envelope = x + cte * (envelope - x);
-            largestEnvelope = juce::jmax (largestEnvelope, envelope);
-            d[i] = comp.processSample (0, d[i]);
+            const float x = d[i];
+            const float env = envelope.next (x);
+            largestEnvelope = juce::jmax (largestEnvelope, env);
+            d[i] = law.gain (env) * x;
         }
-        envelopeTwins[(size_t) c] = envelope;
+        envelopes[(size_t) c] = envelope;
     }
 
     // The gain law falls as the envelope rises: the largest envelope value
     // is where the block was reduced most.
-    smallestGainOfLastBlock = gainForEnvelope (largestEnvelope);
-}
-
-void CompressionSection::updateTwinConstants()
-{
-    // As juce::dsp::BallisticsFilter derives its coefficients from a time in ms.
-    auto coefficient = [this] (float timeMs)
-    { return timeMs < 1.0e-3f ? 0.0f : static_cast<float> (std::exp (twinExpFactor / timeMs)); };
-    twinAttack = coefficient (twinAttackMs);
-    twinRelease = coefficient (twinReleaseMs);
-}
-
-float CompressionSection::gainForEnvelope (float envelope) const noexcept
-{
-    return envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, ratioInverse - 1.0f);
-}
-
-void CompressionSection::reset()
-{
-    for (auto& c : compressors)
-        c.reset();
-    envelopeTwins.fill (0.0f);
-    smallestGainOfLastBlock = 1.0f;
+    smallestGainOfLastBlock = gainLaw.gain (largestEnvelope);
 }

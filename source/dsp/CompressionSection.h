@@ -1,13 +1,14 @@
 #pragma once
 
+#include "CompressorLaw.h"
 #include "CrossfadeSwitch.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 
-// Compression: one framework compressor per channel, unlinked. The makeup
-// gain is applied by the processor after Space.
+// Compression: one compressor per channel, unlinked, each a peak envelope and
+// the gain law on it. The makeup gain is applied by the chain after Space.
 class CompressionSection
 {
 public:
@@ -16,12 +17,13 @@ public:
         float threshold, ratio, attack, release;
     };
 
-    void prepare (const juce::dsp::ProcessSpec& monoSpec);
-    // Pushes all four settings when any of them moved since last applied.
-    void update (const Settings&);
-    void forgetAppliedSettings();
-    void process (juce::AudioBuffer<float>&);
+    void prepare (const juce::dsp::ProcessSpec&);
     void reset();
+    // Applies all four settings when any of them moved since last applied.
+    void update (const Settings&);
+    // The next update applies every setting.
+    void forgetAppliedSettings();
+    void process (juce::AudioBuffer<float>&, const Settings&);
 
     // The smallest gain (linear, at most 1) either compressor applied during
     // the last process(): the gain of the largest reduction.
@@ -30,23 +32,9 @@ public:
     CrossfadeSwitch compMix;
 
 private:
-    // The compressor's gain law on an envelope value, with the same
-    // operations as the framework's compressor, so it gives the very gain
-    // the compressor applied at that envelope value.
-    float gainForEnvelope (float envelope) const noexcept;
-
-    std::array<juce::dsp::Compressor<float>, 2> compressors; // [channel]
-
-    // The framework's compressor keeps its envelope and gain to itself. A
-    // twin of its peak envelope follower per channel (the framework's
-    // ballistics filter, same constants, same input, reset together), inline
-    // so that it costs a few operations a sample, reads the envelope it sees;
-    // the largest value of a block gives the block's largest reduction.
-    void updateTwinConstants();
-    std::array<float, 2> envelopeTwins {}; // [channel]
-    double twinExpFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / 44100.0;
-    float twinAttackMs = 1.0f, twinReleaseMs = 100.0f, twinAttack = 0.0f, twinRelease = 0.0f;
-    float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
+    double sampleRate = 44100.0;
+    std::array<PeakEnvelope<float>, 2> envelopes {}; // [channel]
+    CompressorGainLaw<float> gainLaw;
     float smallestGainOfLastBlock = 1.0f;
 
     float lastCompThresh = 999.0f, lastCompRatio = 999.0f, lastCompAttack = 999.0f, lastCompRelease = 999.0f;

@@ -87,11 +87,11 @@ ONDREL_KERNEL float tanhWithinNine (float x) noexcept
 // The curve over the raised signal; driven is room for as many samples.
 ONDREL_KERNEL void applyCurve (float* raised, float* driven, std::size_t m, const OversampledSaturation::Curve& curve) noexcept
 {
-    const float drive = curve.drive, comp = curve.comp, wet = curve.wet;
+    const float drive = curve.drive;
     for (std::size_t i = 0; i < m; ++i)
         driven[i] = std::min (9.0f, std::max (-9.0f, drive * raised[i]));
     for (std::size_t i = 0; i < m; ++i)
-        raised[i] += (comp * tanhWithinNine (driven[i]) - raised[i]) * wet;
+        raised[i] = curve.shape (raised[i], tanhWithinNine (driven[i]));
 }
 
 // One all-pass branch: each section y = c (x - y1) + x1 at the lower rate.

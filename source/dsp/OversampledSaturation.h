@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaturationCurve.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -28,12 +30,8 @@ public:
     static constexpr int maxStages = 3;
     static constexpr int chunk = 64; // host samples per pass through the stages
 
-    // y = x + (comp * tanh (drive * x) - x) * wet, the section's curve; with
-    // wet 0 the filters run on their own.
-    struct Curve
-    {
-        float drive, comp, wet;
-    };
+    // The section's curve; with wet 0 the filters run on their own.
+    using Curve = SaturationCurve;
 
     OversampledSaturation();
 

@@ -9,30 +9,38 @@ SpaceSection::SpaceSection()
     reverb.setEnabled (true);
 }
 
-void SpaceSection::prepare (double rate, const juce::dsp::ProcessSpec& stereoSpec, const Settings& s)
+void SpaceSection::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    const double rate = spec.sampleRate;
     sampleRate = rate;
+    preparedSpec = spec;
 
-    forgetAppliedSettings();
-    updateReverb (s);
-
-    // The reverb takes the sample rate after its parameters: that snaps its
-    // internal level smoothing to them, so a fresh instance does not glide
-    // from the framework's default levels over its first 10 ms.
-    reverb.prepare (stereoSpec);
-    reverb.reset();
+    reverb.prepare (spec);
 
     widthDelayLength = (int) std::round (0.016 * rate);
     if (widthDelayLength < 3)
         widthDelayLength = 2;
     widthDelayLine.assign ((size_t) widthDelayLength, 0.0f);
-    widthDelayWritePos = 0;
     widthRampSteps = (int) std::floor (0.025 * rate);
     widthSmoothed.reset (widthRampSteps);
+    widthEnergyCoeff = (float) std::exp (-1.0 / (0.06 * rate));
+    reset();
+}
+
+void SpaceSection::startAt (const Settings& s)
+{
+    forgetAppliedSettings();
+    updateReverb (s);
+
+    // The reverb takes the sample rate after its parameters: that snaps its
+    // internal level smoothing to them, so a fresh instance does not glide
+    // from the framework's default levels over its first 10 ms. At the rate
+    // it was prepared for it keeps its memory.
+    reverb.prepare (preparedSpec);
+    reset();
+
     widthSmoothed.setCurrentAndTargetValue (s.width);
     targetWidth = widthTarget (s.width);
-    widthEnergyCoeff = (float) std::exp (-1.0 / (0.06 * rate));
-    midEnergy = sideEnergy = 0.0f;
 }
 
 void SpaceSection::forgetAppliedSettings()
@@ -72,20 +80,26 @@ void SpaceSection::updateReverb (const Settings& s)
     lastReverbMix = s.reverbMix;
 }
 
-void SpaceSection::process (juce::AudioBuffer<float>& buffer)
+void SpaceSection::process (juce::AudioBuffer<float>& buffer, const Settings& s)
 {
+    update (s);
     processStereoWidth (buffer);
 
     juce::dsp::AudioBlock<float> block (buffer);
     reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
-void SpaceSection::reset (float width)
+void SpaceSection::reset()
 {
     reverb.reset();
     std::fill (widthDelayLine.begin(), widthDelayLine.end(), 0.0f);
     widthDelayWritePos = 0;
     midEnergy = sideEnergy = 0.0f;
+    widthSmoothed.setCurrentAndTargetValue (targetWidth);
+}
+
+void SpaceSection::snapWidth (float width)
+{
     targetWidth = widthTarget (width);
     widthSmoothed.setCurrentAndTargetValue (targetWidth);
 }

@@ -19,17 +19,23 @@ public:
 
     SpaceSection();
 
-    // Sizes the delay line (allocates: call from prepareToPlay only) and
-    // applies the settings at once, the width without a glide.
-    void prepare (double sampleRate, const juce::dsp::ProcessSpec& stereoSpec, const Settings&);
+    // Sizes the reverb and the delay line (allocates: call from prepareToPlay
+    // only) and clears them.
+    void prepare (const juce::dsp::ProcessSpec&);
+    // Clears the reverb and the width stage, which then stands at its target
+    // without a glide.
+    void reset();
+    // The width stage stands at width (limited to 0..200) without a glide.
+    void snapWidth (float width);
+    // Applies the settings at once, as a fresh instance starts on them: the
+    // reverb's level smoothing and the width without a glide, every state
+    // cleared. Allocates nothing at the prepared rate.
+    void startAt (const Settings&);
     // Pushes the reverb settings when any moved; the width glides to its new
     // value over 25 ms.
     void update (const Settings&);
     void forgetAppliedSettings();
-    void process (juce::AudioBuffer<float>&);
-    // Clears the reverb and the width stage, which then stands at width
-    // without a glide.
-    void reset (float width);
+    void process (juce::AudioBuffer<float>&, const Settings&);
 
     void processStereoWidth (juce::AudioBuffer<float>&);
 
@@ -43,6 +49,7 @@ private:
     void updateReverb (const Settings&);
 
     double sampleRate = 44100.0;
+    juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 2 };
     float targetWidth = 100.0f;
 
     juce::dsp::Reverb reverb;

@@ -11,9 +11,11 @@ ToneSection::ToneSection()
             makeSecondOrder (f);
 }
 
-void ToneSection::prepare (double rate, const juce::dsp::ProcessSpec& monoSpec)
+void ToneSection::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = (float) rate;
+    sampleRate = (float) spec.sampleRate;
+    // Each filter serves one channel.
+    const juce::dsp::ProcessSpec monoSpec { spec.sampleRate, spec.maximumBlockSize, 1 };
 
     for (auto* pair : { &hpfFilters, &lpfFilters, &lowShelfFilters, &midPeakFilters, &highShelfFilters, &airShelfFilters })
         for (auto& f : *pair)
@@ -66,8 +68,10 @@ void ToneSection::update (const Settings& s)
     }
 }
 
-void ToneSection::process (juce::AudioBuffer<float>& buffer)
+void ToneSection::process (juce::AudioBuffer<float>& buffer, const Settings& s)
 {
+    update (s);
+
     const int numSamples = buffer.getNumSamples();
     const int n = juce::jmin (buffer.getNumChannels(), 2);
     if (n == 0)

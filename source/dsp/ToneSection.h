@@ -17,13 +17,13 @@ public:
     ToneSection();
 
     // Clears the filters and forgets the applied settings; update must follow.
-    void prepare (double sampleRate, const juce::dsp::ProcessSpec& monoSpec);
+    void prepare (const juce::dsp::ProcessSpec&);
+    void reset();
     // Redesigns each band whose setting moved since it was last applied.
     void update (const Settings&);
     // The next update redesigns every band.
     void forgetAppliedSettings();
-    void process (juce::AudioBuffer<float>&);
-    void reset();
+    void process (juce::AudioBuffer<float>&, const Settings&);
 
     CrossfadeSwitch toneMix;
 

@@ -79,7 +79,7 @@ void Lv2Plugin::activate()
     processor->prepareToPlay (sampleRate, blockSizeHint);
 
     const int channels = (int) Lv2Ports::numChannels (variant);
-    io.setSize (channels, processor->getPreparedBlockSize(), false, true, false);
+    io.setSize (channels, processor->getChain().getPreparedBlockSize(), false, true, false);
     midi.ensureSize (1);
     active = true;
     firstRun = true;
@@ -164,13 +164,14 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
     if (! active || ! lock.isLocked())
         return passThrough (numSamples);
 
-    // Most hosts connect and set the controls only for the first run: the
-    // processor is then prepared again, before any sample, so that it starts
-    // exactly on them as an offline render of the same settings does instead
-    // of gliding from the defaults. Preparing again at the same rate and size
-    // allocates nothing (the allocation test runs this path).
+    // Most hosts connect and set the controls only for the first run, after
+    // activate. The rule: controls that differ on the first run, before any
+    // sample has sounded, are where the chain starts (as an offline render of
+    // the same settings does), not where it glides to from the defaults. The
+    // chain starts over on them without allocating or waiting; everything
+    // that allocates happened in activate.
     if (applyControlPorts() && firstRun)
-        processor->prepareToPlay (sampleRate, blockSizeHint);
+        processor->startChainOnCurrentSettings();
     if (numSamples > 0)
         firstRun = false;
 

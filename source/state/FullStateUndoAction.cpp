@@ -1,17 +1,17 @@
 #include "FullStateUndoAction.h"
 
-#include "../PluginProcessor.h"
+#include "FullState.h"
 
-FullStateUndoAction::FullStateUndoAction (OndrelAudioProcessor& p, const juce::ValueTree& before, const juce::ValueTree& after)
-    : processor (p), beforeState (before.createCopy()), afterState (after.createCopy())
+FullStateUndoAction::FullStateUndoAction (FullState& s, const juce::ValueTree& before, const juce::ValueTree& after)
+    : state (s), beforeState (before.createCopy()), afterState (after.createCopy())
 {
 }
 
-bool FullStateUndoAction::restore (const juce::ValueTree& state)
+bool FullStateUndoAction::restore (const juce::ValueTree& tree)
 {
-    const bool previous = processor.isApplyingState.exchange (true);
-    processor.restoreFullState (state, true);
-    processor.isApplyingState = previous;
+    const bool previous = state.isApplyingState.exchange (true);
+    state.restore (tree, true);
+    state.isApplyingState = previous;
     return true;
 }
 
@@ -22,7 +22,7 @@ bool FullStateUndoAction::perform()
     if (firstPerformPending)
     {
         firstPerformPending = false;
-        if (afterState.isValid() && processor.createFullState().isEquivalentTo (afterState))
+        if (afterState.isValid() && state.create().isEquivalentTo (afterState))
             return true;
     }
 

@@ -2,20 +2,20 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-class OndrelAudioProcessor;
+class FullState;
 
 // One undo step: the whole state before and after a gesture.
 class FullStateUndoAction : public juce::UndoableAction
 {
 public:
-    FullStateUndoAction (OndrelAudioProcessor& processor, const juce::ValueTree& before, const juce::ValueTree& after);
+    FullStateUndoAction (FullState& state, const juce::ValueTree& before, const juce::ValueTree& after);
 
     bool perform() override;
     bool undo() override;
     int getSizeInUnits() override { return 1; }
 
 private:
-    OndrelAudioProcessor& processor;
+    FullState& state;
     juce::ValueTree beforeState, afterState;
     bool firstPerformPending = true;
 
