@@ -51,27 +51,35 @@ void render (SignalChain& chain, juce::AudioBuffer<float>& audio, const ChainSet
 } // namespace
 
 // The rule the LV2 client relies on when a host sets its controls just
-// before the first block: a chain started over on new settings with reset()
-// sounds exactly as one prepared on them, though it was prepared on others
-// (every glide, switch and filter must land where a prepare puts it).
-TEST (SignalChain, ResetOnNewSettingsSoundsAsPreparedOnThem)
+// before the first block: reset() starts the chain over on new settings
+// exactly as preparing it again would, without allocating. Both chains have
+// run on other settings first, so a reverb tail, envelopes, the width's delay
+// line and every glide are somewhere; nothing of it may be left.
+TEST (SignalChain, ResetOnNewSettingsSoundsAsPreparingAgain)
 {
     const auto target = everyStage();
     auto other = ChainSettings::defaults();
-    other.toneBypass = true;
-    other.spaceBypass = true;
-    other.mainBypass = true;
+    other.tone = { 300.0f, 8000.0f, 6.0f, -6.0f, 6.0f, -6.0f };
+    other.characterBypass = true;
+    other.inputGain = -6.0f;
     other.compMakeup = 12.0f;
+    other.space = { 40.0f, 90.0f, 10.0f, 80.0f };
 
     const juce::dsp::ProcessSpec spec { rate, (juce::uint32) block, 2 };
-    SignalChain direct, restarted;
-    direct.prepare (spec, target);
-    restarted.prepare (spec, other);
+    const auto input = voiceLike (48000);
+
+    SignalChain prepared, restarted;
+    for (auto* chain : { &prepared, &restarted })
+    {
+        chain->prepare (spec, other);
+        auto before = input;
+        render (*chain, before, other);
+    }
+    prepared.prepare (spec, target);
     restarted.reset (target);
 
-    const auto input = voiceLike (48000);
     auto a = input, b = input;
-    render (direct, a, target);
+    render (prepared, a, target);
     render (restarted, b, target);
 
     for (int ch = 0; ch < 2; ++ch)
@@ -109,12 +117,14 @@ TEST (SignalChain, GainsAndMetersWithEverySectionOff)
 // measured on the audio, and both against the value worked by hand: a steady
 // sine of peak 0.5 (-6.02 dBFS) over a -18 dB threshold at 4:1 is 11.98 dB
 // over and comes down by 3/4 of that, 8.99 dB. The model runs in double, as
-// the assistant's does.
+// the assistant's does. The attack is the fastest there is (0.1 ms), so the
+// envelope reaches each peak, and the release slow (300 ms), so it hardly
+// falls between peaks: the hand-worked value holds within its ripple.
 TEST (SignalChain, SharedEnvelopeMatchesTheCompressorsReductionOnATone)
 {
     auto s = ChainSettings::defaults();
     s.toneBypass = s.characterBypass = s.spaceBypass = true;
-    s.compression = { -18.0f, 4.0f, 10.0f, 300.0f };
+    s.compression = { -18.0f, 4.0f, 0.1f, 300.0f };
 
     SignalChain chain;
     chain.prepare ({ rate, (juce::uint32) block, 2 }, s);
@@ -132,7 +142,7 @@ TEST (SignalChain, SharedEnvelopeMatchesTheCompressorsReductionOnATone)
     // Modelled: the envelope's largest value over the last period gives the
     // gain there, as the reduction meter reads it.
     PeakEnvelope<double> env;
-    env.setTimes (rate, 10.0, 300.0);
+    env.setTimes (rate, 0.1, 300.0);
     CompressorGainLaw<double> law;
     law.set (-18.0, 4.0);
     double largest = 0.0;
