@@ -396,18 +396,20 @@ TEST (HqSaturation, IsASwitchInTheSettingsMenu)
     {
         const auto menu = bar.createSettingsMenu();
         std::optional<juce::PopupMenu::Item> found;
-        bool separatorBefore = false, previousWasSeparator = false;
+        juce::String headingBefore, heading;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
             if (item.itemID == MenuBar::hqSaturationMenuItemId)
             {
                 found = item;
-                separatorBefore = previousWasSeparator;
+                headingBefore = heading;
             }
-            previousWasSeparator = item.isSeparator;
+            if (item.isSectionHeader)
+                heading = item.text;
         }
-        EXPECT_TRUE (separatorBefore);
+        // Its own heading, not the display size's.
+        EXPECT_EQ (headingBefore, "Quality");
         return found;
     };
 

@@ -155,7 +155,8 @@ juce::PopupMenu MenuBar::createSettingsMenu()
     auto menu = displaySizeMenu.create (currentGuiScalePreset);
     if (processor != nullptr)
     {
-        menu.addSeparator();
+        // A setting of the sound, not of the display: under a heading of its own.
+        menu.addSectionHeader ("Quality");
         menu.addItem (hqSaturationMenuItemId, "HQ saturation", true, processor->isHqSaturationOn());
     }
     menu.setLookAndFeel (&menuLookAndFeel);
