@@ -129,6 +129,37 @@ TEST (AssistCapture, HostBlocksGiveTheRenderersSettingsAndOneUndoPutsEverythingB
     EXPECT_NEAR (real (*h.proc, ParamIDs::compThresh), (double) rendered[ParamIDs::compThresh], 0.002);
 }
 
+// With no audio at all (a Standalone without input) or nothing but silence,
+// listening ends after the give-up time with the too-little-voice message;
+// something heard puts the give-up time off.
+TEST (AssistCapture, NothingHeardForTheGiveUpTimeEndsListening)
+{
+    Harness h (48000.0, 512, 2);
+    ProcessorAssistant assistant (*h.proc);
+    assistant.giveUpSeconds = 1.0;
+    juce::String finished = "<not called>";
+    assistant.onFinished = [&finished] (const juce::String& problem) { finished = problem; };
+
+    assistant.startListening();
+    juce::Thread::sleep (700);
+    assistant.poll();
+    auto voice = sine (2, 4800, 200.0, 48000.0, 0.1f);
+    h.process (voice, 512); // 0.1 s heard
+    assistant.poll();
+    juce::Thread::sleep (500); // 1.2 s since the start, 0.5 s since something was heard
+    assistant.poll();
+    EXPECT_EQ (assistant.getPhase(), Assistant::Phase::listening);
+    EXPECT_NEAR (assistant.getSecondsHeard(), 0.1, 512.0 / 48000.0);
+    EXPECT_EQ (finished, "<not called>");
+
+    juce::Thread::sleep (600);
+    assistant.poll();
+    EXPECT_EQ (assistant.getPhase(), Assistant::Phase::idle);
+    EXPECT_EQ (finished, "Nothing was changed: only 0.1 s of voice; at least 3 s are needed.");
+    EXPECT_EQ (h.proc->getVoiceCapture().getState(), VoiceCapture::State::idle);
+    EXPECT_FALSE (h.proc->canUndo());
+}
+
 TEST (AssistCapture, TooLittleVoiceChangesNothingAndSaysWhy)
 {
     Harness h (48000.0, 512, 2);
@@ -214,17 +245,26 @@ TEST (AssistMenu, TheEditorsPresetMenuOffersAssistAndTheBarShowsTheTimeLeft)
         return juce::String ("<no preset button>");
     };
 
-    // Chosen: listening, with the time left in the bar.
+    // Chosen: listening, saying what it waits for and how much it heard;
+    // silence is not heard, a tone is.
     bar.handlePresetMenuResult (PresetMenuModel::assistItemId);
     EXPECT_EQ (editor->getAssistant().getPhase(), Assistant::Phase::listening);
-    EXPECT_TRUE (label().startsWith ("Listening, 15 s left")) << label();
+    EXPECT_TRUE (label().startsWith ("Listening: play your voice, 0 s heard")) << label();
     juce::AudioBuffer<float> quiet (2, 512);
     quiet.clear();
     juce::MidiBuffer midi;
     for (int i = 0; i < 94 * 5; ++i) // about 5 s
         h.proc->processBlock (quiet, midi);
     bar.timerCallback();
-    EXPECT_TRUE (label().startsWith ("Listening, 10 s left")) << label();
+    EXPECT_TRUE (label().startsWith ("Listening: play your voice, 0 s heard")) << label();
+    auto tone = sine (2, 512, 200.0, 48000.0, 0.01f); // -40 dBFS
+    for (int i = 0; i < 94 * 2; ++i) // about 2 s
+    {
+        auto block = tone;
+        h.proc->processBlock (block, midi);
+    }
+    bar.timerCallback();
+    EXPECT_TRUE (label().startsWith ("Listening: play your voice, 2 s heard")) << label();
 
     // While listening, the menu's item is off and a click on the button cancels.
     {

@@ -19,8 +19,10 @@ public:
     };
 
     virtual Phase getPhase() const = 0;
-    // While listening: how much of the window is still to come.
+    // While listening: how much of the window is still to come, and in how
+    // many of the seconds so far something was heard.
     virtual double getSecondsLeft() const = 0;
+    virtual double getSecondsHeard() const = 0;
 
     virtual void startListening() = 0;
     // Stops listening, or drops an analysis under way; nothing changes.

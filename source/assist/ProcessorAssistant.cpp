@@ -25,11 +25,18 @@ double ProcessorAssistant::getSecondsLeft() const
     return phase == Phase::listening ? processor.getVoiceCapture().getSecondsLeft() : 0.0;
 }
 
+double ProcessorAssistant::getSecondsHeard() const
+{
+    return phase == Phase::listening ? processor.getVoiceCapture().getSecondsHeard() : 0.0;
+}
+
 void ProcessorAssistant::startListening()
 {
     if (phase != Phase::idle || ! processor.getVoiceCapture().start())
         return;
     phase = Phase::listening;
+    lastHeardAtMs = juce::Time::getMillisecondCounterHiRes();
+    lastSecondsHeard = 0.0;
     startTimer (100);
 }
 
@@ -48,7 +55,24 @@ void ProcessorAssistant::poll()
     {
         auto captured = processor.getVoiceCapture().take();
         if (! captured)
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            const auto heard = getSecondsHeard();
+            if (heard > lastSecondsHeard)
+            {
+                lastSecondsHeard = heard;
+                lastHeardAtMs = now;
+            }
+            else if (now - lastHeardAtMs >= giveUpSeconds * 1000.0)
+            {
+                processor.getVoiceCapture().cancel();
+                phase = Phase::idle;
+                stopTimer();
+                if (onFinished)
+                    onFinished ("Nothing was changed: " + VoiceAnalysis::tooLittleVoice (heard) + ".");
+            }
             return;
+        }
 
         phase = Phase::analysing;
         const auto context = contextOf (processor);

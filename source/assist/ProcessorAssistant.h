@@ -23,12 +23,19 @@ public:
 
     Phase getPhase() const override { return phase; }
     double getSecondsLeft() const override;
+    double getSecondsHeard() const override;
     void startListening() override;
     void cancel() override;
 
     // Moves on a step: takes a full capture and starts its analysis, or
-    // applies a finished one. The timer calls it; tests may call it directly.
+    // applies a finished one, or gives up listening when nothing has been
+    // heard for giveUpSeconds. The timer calls it; tests may call it directly.
     void poll();
+
+    // A host that sends no audio (a Standalone with no input) or only
+    // silence would keep it listening for ever: after this long with nothing
+    // heard it stops and says there was too little voice.
+    double giveUpSeconds = 60.0;
 
     // What the chain is set to, as the analysis needs it.
     static VoiceAnalysis::Context contextOf (OndrelAudioProcessor&);
@@ -42,6 +49,8 @@ private:
 
     OndrelAudioProcessor& processor;
     Phase phase = Phase::idle;
+    // When something was last heard (or listening began), and how much.
+    double lastHeardAtMs = 0.0, lastSecondsHeard = 0.0;
     std::thread worker;
     std::atomic<bool> workerDone { false };
     VoiceAnalysis::Result workerResult; // written by the worker before workerDone

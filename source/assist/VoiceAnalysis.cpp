@@ -286,8 +286,7 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
     }
     if (m.voiceSeconds < minimumVoiceSeconds)
     {
-        result.error = "only " + juce::String (m.voiceSeconds, 1) + " s of voice; at least "
-                       + juce::String (minimumVoiceSeconds, 0) + " s are needed";
+        result.error = tooLittleVoice (m.voiceSeconds);
         return result;
     }
     if (m.voicedSeconds < 0.5)

@@ -64,6 +64,12 @@ public:
 
     // At least this much speech is needed.
     static constexpr double minimumVoiceSeconds = 3.0;
+    // Why a window with only this much voice gives no settings.
+    static juce::String tooLittleVoice (double voiceSeconds)
+    {
+        return "only " + juce::String (voiceSeconds, 1) + " s of voice; at least " + juce::String (minimumVoiceSeconds, 0)
+               + " s are needed";
+    }
 
     // mono: the voice, one channel (see mixToMono), at sampleRate.
     static Result analyse (const float* mono, size_t numSamples, double sampleRate, const Context&);

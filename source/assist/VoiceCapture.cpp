@@ -28,6 +28,7 @@ void VoiceCapture::capture (const juce::AudioBuffer<float>& buffer, int numInput
     if (s == State::requested)
     {
         written = 0;
+        heard = 0;
         if (! state.compare_exchange_strong (s, State::listening))
             return;
         s = State::listening;
@@ -40,6 +41,12 @@ void VoiceCapture::capture (const juce::AudioBuffer<float>& buffer, int numInput
     const int channels = juce::jmin (numInputChannels, buffer.getNumChannels());
     VoiceAnalysis::mixToMono (buffer.getArrayOfReadPointers(), channels, n, samples.data() + at);
     written = at + (size_t) n;
+
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+        peak = juce::jmax (peak, std::abs (samples[at + (size_t) i]));
+    if (peak > heardFloor)
+        heard += (size_t) n;
 
     // A cancel (or a new start) while this block was copied wins.
     if (at + (size_t) n == samples.size())
@@ -73,6 +80,12 @@ double VoiceCapture::getSecondsLeft() const noexcept
         return 0.0;
     const auto done = s == State::listening ? written.load() : (size_t) 0;
     return (double) (samples.size() - juce::jmin (done, samples.size())) / r;
+}
+
+double VoiceCapture::getSecondsHeard() const noexcept
+{
+    const double r = rate.load();
+    return state.load() == State::listening && r > 0.0 ? (double) heard.load() / r : 0.0;
 }
 
 std::optional<VoiceCapture::Captured> VoiceCapture::take()

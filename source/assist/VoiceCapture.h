@@ -37,6 +37,11 @@ public:
     void cancel();
     State getState() const noexcept { return state.load(); }
     double getSecondsLeft() const noexcept;
+    // While listening: the seconds of the window in which something was
+    // heard (a block peaking above heardFloor); a capture that hears
+    // nothing, or gets no audio at all, stays at 0.
+    double getSecondsHeard() const noexcept;
+    static constexpr float heardFloor = 0.001f; // -60 dBFS
 
     struct Captured
     {
@@ -53,4 +58,5 @@ private:
     std::vector<float> samples;
     std::atomic<double> rate { 0.0 };
     std::atomic<size_t> written { 0 };
+    std::atomic<size_t> heard { 0 };
 };

@@ -234,7 +234,8 @@ void MenuBar::refreshPresetButtonText()
     // it then cancels (the cross).
     const auto cross = "  " + juce::String::charToString ((juce::juce_wchar) 0x2715);
     if (assistant != nullptr && assistant->getPhase() == Assistant::Phase::listening)
-        label = "Listening, " + juce::String ((int) std::ceil (assistant->getSecondsLeft())) + " s left" + cross;
+        label = "Listening: play your voice, " + juce::String ((int) std::floor (assistant->getSecondsHeard())) + " s heard"
+                + cross;
     else if (assistant != nullptr && assistant->getPhase() == Assistant::Phase::analysing)
         label = "Analysing the voice" + cross;
     if (presetButton.text == label)
