@@ -13,7 +13,26 @@ juce::File PresetManager::getBaseDirectory() const
 juce::String PresetManager::sanitiseName (const juce::String& name)
 {
     auto cleaned = name.trim().retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-");
-    return cleaned.isEmpty() ? juce::String ("Preset") : cleaned;
+    if (cleaned.isEmpty())
+        return "Preset";
+
+    // Windows ignores trailing spaces in a file name, so "NUL " is NUL too.
+    const auto stem = cleaned.trimEnd().toUpperCase();
+    const bool numbered = stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
+                          && stem.getLastCharacter() >= '1' && stem.getLastCharacter() <= '9';
+    if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return cleaned.trimEnd() + "_";
+    return cleaned;
+}
+
+juce::String PresetManager::nameProblem (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return "an empty name is not a preset";
+    const int length = sanitiseName (name).length();
+    if (length > maxNameLength)
+        return "the name is too long (" + juce::String (length) + " characters; at most " + juce::String (maxNameLength) + ")";
+    return {};
 }
 
 juce::File PresetManager::getPresetFile (const juce::String& name) const

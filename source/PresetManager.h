@@ -19,8 +19,17 @@ public:
     bool savePreset (const juce::String& name, const juce::ValueTree& tree);
 
     // The file-name form of a preset name: trimmed, reduced to letters, digits,
-    // space, underscore and hyphen, "Preset" when nothing is left.
+    // space, underscore and hyphen, "Preset" when nothing is left. A name that
+    // Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+    // LPT9, in any case) gets an underscore, on every system, so that a
+    // preset file can move to any machine.
     static juce::String sanitiseName (const juce::String& name);
+
+    // Why a name cannot be a preset, or an empty text when it can: checked
+    // before anything is written. The limit keeps the file name and its
+    // folder well within what every file system takes.
+    static juce::String nameProblem (const juce::String& name);
+    static constexpr int maxNameLength = 100;
 
     // Reads a preset file into a tree; an invalid tree for anything that is not
     // a regular file of sane size or does not parse.

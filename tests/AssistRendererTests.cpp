@@ -281,6 +281,24 @@ TEST (RendererAssist, SavePresetFollowsTheStoresRules)
         EXPECT_FALSE (t.dir.getChildFile ("x.wav").exists());
     }
     EXPECT_EQ (proc.getUserPresetNames(), before);
+
+    // Names the store cannot take are refused by name, before anything is
+    // rendered: an empty one and one too long for a file.
+    const struct
+    {
+        juce::String option;
+        const char* says;
+    } refused[] = { { "--save-preset=", "--save-preset: an empty name is not a preset" },
+                    { "--save-preset=" + juce::String::repeatedString ("a", 300),
+                      "--save-preset: the name is too long (300 characters; at most 100)" } };
+    for (const auto& c : refused)
+    {
+        r = runRenderer ({ "--assist", c.option, in.getFullPathName(), t.path ("x.wav") });
+        EXPECT_EQ (r.exitCode, 1) << c.says;
+        EXPECT_TRUE (r.output.contains (c.says)) << r.output;
+        EXPECT_FALSE (t.dir.getChildFile ("x.wav").exists()) << c.says;
+    }
+    EXPECT_EQ (proc.getUserPresetNames(), before);
 }
 
 TEST (RendererAssist, TheSameAudioGivesTheSameSettingsEveryRunAndInABatch)

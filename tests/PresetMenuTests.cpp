@@ -590,10 +590,15 @@ TEST_F (PresetMenu, SaveWritesTheTypedNameTrimmedAndReportsIt)
         const char* message;     // success message, or null for none
     };
 
+    // One character more than a preset name may have: refused before
+    // anything is written, as an empty name is.
+    const std::string tooLong (PresetManager::maxNameLength + 1, 'a');
     const Case cases[] = {
         { "  Lead Vox  ", "Save", { "Lead Vox.xml" }, "Lead Vox", "Preset \"Lead Vox\" has been saved." },
         { "   ", "Save", {}, "Warm", nullptr },
         { "Lead", "Cancel", {}, "Warm", nullptr },
+        { tooLong.c_str(), "Save", {}, "Warm", nullptr },
+        { "con", "Save", { "con_.xml" }, "con", "Preset \"con\" has been saved." },
     };
 
     for (const auto& c : cases)

@@ -58,6 +58,18 @@ TEST_F (UserPresets, FileNameRule)
         { "line\nbreak", "linebreak.xml" },
         { "Tab\tbed_and-dashed 2", "Tabbed_and-dashed 2.xml" },
         { "Ünïcødé", "ncd.xml" },
+        // Names Windows keeps for devices, whatever follows or the case: a
+        // file named so there is the device, and the preset is lost.
+        { "CON", "CON_.xml" },
+        { "nul", "nul_.xml" },
+        { "Aux.xml", "Auxxml.xml" }, // the dot goes, so no longer a device
+        { "prn ", "prn_.xml" },
+        { "PRN !", "PRN_.xml" },
+        { "com1", "com1_.xml" },
+        { "LPT9", "LPT9_.xml" },
+        { "COM0", "COM0.xml" },
+        { "COM10", "COM10.xml" },
+        { "CONSOLE", "CONSOLE.xml" },
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 // The menu bar's preset dialogs and the flows behind them.
 #include "PresetDialogs.h"
 
+#include "../PresetManager.h"
 #include "../PresettableProcessor.h"
 #include "DialogLookAndFeel.h"
 
@@ -231,8 +232,9 @@ void PresetDialogs::showSave()
             if (result != 1 || proc == nullptr)
                 return;
 
+            // A name the store cannot take (empty, too long) writes nothing.
             const auto name = owned->getTextEditorContents ("presetName").trim();
-            if (name.isEmpty())
+            if (PresetManager::nameProblem (name).isNotEmpty())
                 return;
 
             if (self->userPresetExists (name))
@@ -287,7 +289,7 @@ void PresetDialogs::showRename (const juce::String& name)
             const auto newName = owned->getTextEditorContents ("presetName").trim();
 
             // A change of letter case alone would name the same preset.
-            if (oldName.isEmpty() || newName.isEmpty() || oldName.equalsIgnoreCase (newName))
+            if (oldName.isEmpty() || PresetManager::nameProblem (newName).isNotEmpty() || oldName.equalsIgnoreCase (newName))
                 return;
 
             if (self->userPresetExists (newName))

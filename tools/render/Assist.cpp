@@ -77,8 +77,8 @@ juce::var toJson (const VoiceAnalysis::Result& result)
 
 void checkPresetName (OndrelAudioProcessor& proc, const juce::String& name, bool overwrite)
 {
-    if (name.trim().isEmpty())
-        tool::fail ("--save-preset needs a name (an empty name is not a preset)");
+    if (const auto problem = PresetManager::nameProblem (name); problem.isNotEmpty())
+        tool::fail ("--save-preset: " + problem);
 
     // As the editor's save dialog: a name that equals an existing one
     // ignoring case, or whose file exists, is that preset.

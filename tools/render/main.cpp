@@ -126,6 +126,18 @@ int main (int argc, char* argv[])
     if (tool::printVersionIfAsked (argc, argv, "ondrel-render"))
         return 0;
 
+    // The framework's argument list drops empty arguments, which would
+    // shift every later one into another role ("--save-preset '' in out"
+    // would take the input as the preset's name).
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '\0')
+        {
+            const bool presetName = i > 1 && std::strcmp (argv[i - 1], "--save-preset") == 0;
+            std::fprintf (stderr, "ondrel-render: error: %s\n",
+                          presetName ? "--save-preset: an empty name is not a preset" : "an argument is empty");
+            return 1;
+        }
+
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::ArgumentList args (argc, argv);
 
