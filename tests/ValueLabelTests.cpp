@@ -285,6 +285,30 @@ TEST (ValueEntry, EscapeAppliesTheValueAsItWasShown)
     EXPECT_FALSE (p.proc.canUndo());
 }
 
+// The host moves the parameter while the read-out is being edited (Qtractor
+// resetting it): Escape then shows the value as it is and applies nothing
+// stale; a typed number still wins.
+TEST (ValueEntry, AnEditCancelledAfterTheHostMovedTheValueShowsTheNewValue)
+{
+    OpenPanel p;
+    ASSERT_EQ (p.shownAfterSetting (OndrelGUI::lpfDial, ParamIDs::lpfFreq, 16500.0f), "16500 Hz");
+
+    ASSERT_NE (p.startEditing (OndrelGUI::lpfDial, "12000"), nullptr);
+    p.set (ParamIDs::lpfFreq, 20000.0f);
+    p.panel.timerCallback(); // the dial moves; the read-out is being edited
+    p.press (OndrelGUI::lpfDial, juce::KeyPress::escapeKey);
+
+    EXPECT_FALSE (p.readout (OndrelGUI::lpfDial).isBeingEdited());
+    EXPECT_NEAR (p.value (ParamIDs::lpfFreq), 20000.0f, 1e-3);
+    EXPECT_EQ (p.readout (OndrelGUI::lpfDial).getText(), "20000 Hz");
+
+    ASSERT_NE (p.startEditing (OndrelGUI::lpfDial, "12000"), nullptr);
+    p.set (ParamIDs::lpfFreq, 18000.0f);
+    p.press (OndrelGUI::lpfDial, juce::KeyPress::returnKey);
+    EXPECT_NEAR (p.value (ParamIDs::lpfFreq), 12000.0f, 1e-3);
+    EXPECT_EQ (p.readout (OndrelGUI::lpfDial).getText(), "12000 Hz");
+}
+
 TEST (ValueEntry, AClickElsewhereAppliesTheTextLikeReturn)
 {
     OpenPanel p;

@@ -139,9 +139,14 @@ void commitLabelToSlider (juce::Label& label, juce::Slider& slider)
 
 void bindEditableValueLabel (juce::Label& label, juce::Slider& slider, UndoGestures& undo)
 {
+    // What the read-out showed and the dial stood at when editing began.
+    static const juce::Identifier textAtEdit ("ondrelTextAtEdit"), valueAtEdit ("ondrelValueAtEdit");
+
     label.onEditorShow = [&label, &slider, &undo]
     {
         undo.begin ("Edit " + slider.getName());
+        label.getProperties().set (textAtEdit, label.getText());
+        label.getProperties().set (valueAtEdit, slider.getValue());
 
         if (auto* editor = label.getCurrentTextEditor())
             editor->setJustification (juce::Justification::centred);
@@ -149,7 +154,16 @@ void bindEditableValueLabel (juce::Label& label, juce::Slider& slider, UndoGestu
 
     label.onEditorHide = [&label, &slider, &undo]
     {
-        commitLabelToSlider (label, slider);
+        // The text as it was shown (Escape puts it back) applies the value
+        // as displayed, unless someone else (the host, automation) moved the
+        // parameter during the edit: then that text is stale, and the
+        // read-out shows the value as it is now.
+        const bool textAsShown = label.getText() == label.getProperties()[textAtEdit].toString();
+        const bool movedMeanwhile = slider.getValue() != (double) label.getProperties()[valueAtEdit];
+        if (textAsShown && movedMeanwhile)
+            label.setText (formatSliderValue (slider), juce::dontSendNotification);
+        else
+            commitLabelToSlider (label, slider);
         undo.commit();
     };
 }
