@@ -41,14 +41,14 @@ constexpr double kYinThreshold = 0.15;            // first dip of the normalised
 constexpr double kVoicedAperiodicity = 0.2;       // voiced when the best dip is below this
 constexpr size_t kSustainedRun = 4;               // voiced blocks in a row (about 85 ms)
 constexpr size_t kSteadyingReach = 2;             // a run's fundamental: the median of this many blocks either side
-constexpr double kLowestFundamentalPercentile = 0.05;
-constexpr double kMinVoicedSeconds = 0.5;
+constexpr double kLowestFundamentalPercentile = 0.05; // of the steadied fundamentals: the lowest sustained one
+constexpr double kMinVoicedSeconds = 0.5;         // of steady pitch, needed to judge a voice
 
 // Speech and sibilance.
 constexpr double kConsonantReachSeconds = 0.2;    // audible blocks this near voicing are speech
 constexpr double kSibilanceSplitHz = 3000.0;      // sibilant blocks have most of their energy above this
-constexpr double kSibilantShare = 0.5;
-constexpr double kMinSibilantSeconds = 0.2;
+constexpr double kSibilantShare = 0.5;            // of a block's energy, above the split
+constexpr double kMinSibilantSeconds = 0.2;       // less is no sibilance
 
 // The spread of the voiced speech's levels.
 constexpr double kQuietPercentile = 0.1, kLoudPercentile = 0.9;
@@ -58,11 +58,11 @@ constexpr double kHpfShare = 0.7;                 // of the lowest sustained fun
 
 // Tone.
 constexpr double kMeasurableShareOfRate = 0.45;   // the spectrum is trusted below this share of the rate
-constexpr double kToneFromFundamental = 1.5;      // bands start this far above the lowest fundamental
+constexpr double kToneFromFundamental = 1.5;      // bands count from this multiple of the lowest fundamental
 constexpr double kOverallFromHz = 160.0, kOverallToHz = 8000.0; // where the overall level is measured
 constexpr double kBandTolerance = 2.0;            // departures within this are left alone
 constexpr double kBandCatchUp = 2.0;              // dB of gain per dB beyond the tolerance
-constexpr double kMaxBandGain = 6.0;
+constexpr double kMaxBandGain = 6.0;              // a starting point, not a repair
 
 // The region of the spectrum each tone band acts on: reference bands around
 // the one nearest the band's centre.
@@ -520,11 +520,11 @@ std::vector<std::pair<size_t, double>> bandsOf (const Region& region)
 // or less of voice moves it little. A region beyond the recording's
 // bandwidth or below the voice is left as it is. Returns the Tone section as
 // assisted, for the compressor's decision.
-ToneSection::Settings chooseTone (const Spectra& s, double fs, double hpf, const VoiceAnalysis::Context& context,
+ToneSection::Settings chooseTone (const Spectra& s, double fs, float hpf, const VoiceAnalysis::Context& context,
                                   VoiceAnalysis::Measurements& m, std::vector<VoiceAnalysis::Choice>& choices)
 {
     const auto comparison = compareWithReference (s, fs, m.lowestFundamentalHz);
-    ToneSection::Settings tone { (float) hpf, context.lpfFreq, 0.0f, 0.0f, 0.0f, 0.0f };
+    ToneSection::Settings tone { hpf, context.lpfFreq, 0.0f, 0.0f, 0.0f, 0.0f };
     for (const auto& region : toneRegions)
     {
         const auto bands = bandsOf (region);
@@ -798,8 +798,9 @@ VoiceAnalysis::Result VoiceAnalysis::analyse (const float* mono, size_t numSampl
     const auto spectra = longTermSpectra (mono, numSamples, framing, blocks);
 
     std::vector<Choice> choices;
-    choices.push_back (chooseHighPass (m));
-    const auto tone = chooseTone (spectra, fs, (double) choices.back().value, context, m, choices);
+    const auto highPass = chooseHighPass (m);
+    choices.push_back (highPass);
+    const auto tone = chooseTone (spectra, fs, highPass.value, context, m, choices);
     chooseCompressor (mono, framing, blocks, tone, context, m, choices);
     chooseDeEsser (spectra, fs, m, choices);
     result.choices = inParameterOrder (choices);
