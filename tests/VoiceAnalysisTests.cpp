@@ -153,14 +153,16 @@ TEST (VoiceAnalysis, TheToneBandThatCoversAFaultMovesTheRightWay)
     EXPECT_GT (value (highs, ParamIDs::airGain), 0.0f);
     EXPECT_GE (value (highs, ParamIDs::highGain), value (neutral, ParamIDs::highGain) + 3.0f);
 
-    // Too much low end (a boomy proximity effect): Low comes down.
+    // Too much low end (a boomy proximity effect): heard above the reference,
+    // so Low is not raised and comes down from where the plain voice has it.
     SyntheticVoice boomy;
     boomy.lowShelfHz = 250.0;
     boomy.lowShelfDB = 12.0;
     const auto lows = analyse (boomy.make().audio, boomy.sampleRate);
     SCOPED_TRACE (describe (lows).toStdString());
     ASSERT_TRUE (lows.ok());
-    EXPECT_LT (value (lows, ParamIDs::lowGain), 0.0f);
+    EXPECT_GT (lows.measured.lowDepartureDB.value_or (-100.0), 0.0);
+    EXPECT_LE (value (lows, ParamIDs::lowGain), 0.0f);
     EXPECT_LE (value (lows, ParamIDs::lowGain), value (neutral, ParamIDs::lowGain) - 3.0f);
 
     const std::pair<const char*, const VoiceAnalysis::Result*> voices[] = {

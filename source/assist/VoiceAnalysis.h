@@ -11,6 +11,8 @@
 // the same settings on every machine, however they were cut into blocks.
 #include <juce_core/juce_core.h>
 
+#include "../parameters/ParameterTable.h"
+
 #include <optional>
 #include <vector>
 
@@ -19,12 +21,14 @@ class VoiceAnalysis
 public:
     // What the strip is set to now: what the compressor will hear depends on
     // the input gain and the Tone section, and what is not chosen stays.
+    // By default, the parameters' defaults.
     struct Context
     {
-        float inputGain = 0.0f;
-        bool toneBypassed = false;
-        float lpfFreq = 20000.0f;
-        float compAttack = 10.0f, compRelease = 80.0f;
+        float inputGain = ParameterTable::get (ParamIDs::inputGain).defaultValue;
+        bool toneBypassed = ParameterTable::get (ParamIDs::toneBypass).defaultValue >= 0.5f;
+        float lpfFreq = ParameterTable::get (ParamIDs::lpfFreq).defaultValue;
+        float compAttack = ParameterTable::get (ParamIDs::compAttack).defaultValue;
+        float compRelease = ParameterTable::get (ParamIDs::compRelease).defaultValue;
     };
 
     struct Choice

@@ -1,6 +1,7 @@
 #include "ToneSection.h"
 
 #include "ChangeRule.h"
+#include "ToneBands.h"
 
 using namespace BiquadDesigns;
 
@@ -48,22 +49,22 @@ void ToneSection::update (const Settings& s)
     }
     if (movedSinceApplied (s.lowGain, lastLowGain))
     {
-        assign (lowShelfFilters, lowShelf (bandAngle (753.98224f, 120.0f, fs), s.lowGain));
+        assign (lowShelfFilters, lowShelf (bandAngle (ToneBands::low.angularCentre(), ToneBands::low.centreHz, fs), s.lowGain));
         lastLowGain = s.lowGain;
     }
     if (movedSinceApplied (s.midGain, lastMidGain))
     {
-        assign (midPeakFilters, peak (bandAngle (15707.964f, 2500.0f, fs), s.midGain));
+        assign (midPeakFilters, peak (bandAngle (ToneBands::mid.angularCentre(), ToneBands::mid.centreHz, fs), s.midGain));
         lastMidGain = s.midGain;
     }
     if (movedSinceApplied (s.highGain, lastHighGain))
     {
-        assign (highShelfFilters, highShelf (bandAngle (40840.707f, 6500.0f, fs), s.highGain));
+        assign (highShelfFilters, highShelf (bandAngle (ToneBands::high.angularCentre(), ToneBands::high.centreHz, fs), s.highGain));
         lastHighGain = s.highGain;
     }
     if (movedSinceApplied (s.airGain, lastAirGain))
     {
-        assign (airShelfFilters, highShelf (bandAngle (75398.23f, 12000.0f, fs), s.airGain));
+        assign (airShelfFilters, highShelf (bandAngle (ToneBands::air.angularCentre(), ToneBands::air.centreHz, fs), s.airGain));
         lastAirGain = s.airGain;
     }
 }
