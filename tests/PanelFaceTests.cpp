@@ -145,9 +145,10 @@ TEST (PanelResized, LabelFontsAndDrawingSizesFollowTheSmallerSide)
             EXPECT_FALSE (p.panel.getValueLabel (i).getFont().isBold()) << i;
         }
 
-        EXPECT_NEAR (gRotaryStrokeWidth, c.strokeWidth, 1e-5f);
-        EXPECT_NEAR (gSliderValueFontHeight, 0.021f * m, 1e-4f);
-        EXPECT_NEAR (gTickLengthMajor, 0.0075f * m, 1e-5f);
+        const auto& sizes = p.panel.getPanelSizes();
+        EXPECT_NEAR (sizes.gRotaryStrokeWidth, c.strokeWidth, 1e-5f);
+        EXPECT_NEAR (sizes.gSliderValueFontHeight, 0.021f * m, 1e-4f);
+        EXPECT_NEAR (sizes.gTickLengthMajor, 0.0075f * m, 1e-5f);
     }
 }
 
@@ -181,11 +182,88 @@ TEST (PanelResized, TinyPanelsStillPaint)
     {
         FacePanel p (size.x, size.y);
 
-        for (float g : { gRotaryStrokeWidth, gRotaryGlowWidth1, gTickLengthMajor, gSliderValueFontHeight })
+        const auto& sizes = p.panel.getPanelSizes();
+        for (float g : { sizes.gRotaryStrokeWidth, sizes.gRotaryGlowWidth1, sizes.gTickLengthMajor,
+                         sizes.gSliderValueFontHeight })
             EXPECT_GE (g, 0.0f);
 
         if (size.x > 0 && size.y > 0)
             p.paint(); // and drawing at that size does not fail
+    }
+}
+
+//==============================================================================
+// Two panels open at once at different sizes (two instances' editors): each
+// draws its dials, read-out fonts and face with the sizes of its own layout,
+// whichever of the two was laid out last.
+namespace
+{
+// How wide the dial's track is where it crosses the column through the dial's
+// centre at twelve o'clock, where it runs level. The rows taken lie between the
+// face (0.28 D from the centre) and the ring's outline (0.4 D) and hold only the
+// ring (blue 0x0d) and the track (blue 0x30), so each pixel's share of track is
+// (blue - 13) / 35 and the shares summed down the column give the stroke's width.
+// The dial is set to the start of its range and unlit, so no value arc and no
+// pointer come near.
+float trackWidthAtTwelve (FacePanel& p, const char* switchID)
+{
+    auto& dial = p.panel.getDial (OndrelGUI::thresholdDial);
+    dial.setValue (dial.getMinimum());
+    p.set (switchID, 1.0f);
+    p.panel.timerCallback();
+
+    const auto image = test::paintToImage (dial);
+    const auto D = (float) juce::jmin (dial.getWidth(), dial.getHeight());
+    const auto cx = (float) dial.getWidth() * 0.5f, cy = (float) dial.getHeight() * 0.5f;
+    const auto x = (int) std::floor (cx);
+
+    float width = 0.0f;
+    for (auto y = (int) std::ceil (cy - 0.385f * D); (float) y + 1.0f <= cy - 0.29f * D; ++y)
+        width += (float) (image.getPixelAt (x, y).getBlue() - 0x0d) / (float) (0x30 - 0x0d);
+    return width;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (PanelSizes, TwoPanelsOfDifferentSizesEachDrawWithTheirOwn)
+{
+    // The face of a 925 x 455 panel while it is the only one.
+    juce::Image alone;
+    {
+        FacePanel only (925, 455);
+        alone = only.paint();
+    }
+
+    // Then the same panel with a larger one laid out after it.
+    FacePanel small (925, 455), large (1600, 787);
+    const auto faceWithTheOtherOpen = small.paint();
+    EXPECT_EQ (differingPixels (faceWithTheOtherOpen, alone), 0);
+
+    // Track 0.0045 m wide, read-out font 0.021 m high, each of its own m.
+    struct Case
+    {
+        FacePanel& panel;
+        float m;
+    };
+
+    for (const auto& [p, m] : { Case { small, 455.0f }, Case { large, 787.0f } })
+    {
+        EXPECT_NEAR (trackWidthAtTwelve (p, ParamIDs::compBypass), 0.0045f * m, 0.2f) << m;
+
+        for (int i = 0; i < OndrelGUI::numDials; ++i)
+            EXPECT_NEAR (getDialLnf().getLabelFont (p.panel.getValueLabel (i)).getHeight(), 0.021f * m, 1e-4f)
+                << m << ", dial " << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DialLookAndFeel.h"
 
+#include "PanelSizes.h"
 #include "PanelStyle.h"
 
 #include <cmath>
@@ -10,15 +11,16 @@ DialLookAndFeel& getDialLnf()
     return instance;
 }
 
-juce::Font DialLookAndFeel::getLabelFont (juce::Label&)
+juce::Font DialLookAndFeel::getLabelFont (juce::Label& label)
 {
-    return juce::Font (gSliderValueFontHeight, juce::Font::plain);
+    return juce::Font (PanelSizes::of (label).gSliderValueFontHeight, juce::Font::plain);
 }
 
 void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                         float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
 {
     const bool lit = slider.getProperties().getWithDefault (litProperty, true);
+    const auto& sizes = PanelSizes::of (slider);
 
     const auto w = (float) width, h = (float) height;
     const auto D = juce::jmin (w, h);
@@ -56,7 +58,7 @@ void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     juce::Path track;
     track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, startAngle, endAngle, true);
     g.setColour (juce::Colour (0xff222930u));
-    g.strokePath (track, arcStroke (gRotaryStrokeWidth));
+    g.strokePath (track, arcStroke (sizes.gRotaryStrokeWidth));
 
     // Eleven ticks outside the track, the ends and the middle longer.
     for (int i = 0; i <= 10; ++i)
@@ -66,12 +68,12 @@ void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         const juce::Point<float> direction (std::cos (t - juce::MathConstants<float>::halfPi),
                                             std::sin (t - juce::MathConstants<float>::halfPi));
         const auto inner = radius + 0.06f * D;
-        const auto length = major ? gTickLengthMajor : gTickLengthMinor;
+        const auto length = major ? sizes.gTickLengthMajor : sizes.gTickLengthMinor;
         const juce::uint8 alpha = lit ? (major ? 0xa8 : 0x88) : (major ? 0x4b : 0x37);
 
         g.setColour (juce::Colour (0x00c8c8c8u).withAlpha (alpha));
         g.drawLine ({ centre + direction * inner, centre + direction * (inner + length) },
-                    major ? gTickThicknessMajor : gTickThicknessMinor);
+                    major ? sizes.gTickThicknessMajor : sizes.gTickThicknessMinor);
     }
 
     const auto valueAngle = startAngle + sliderPos * (endAngle - startAngle);
@@ -83,11 +85,11 @@ void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
         // Outer glow to hot centre line.
         const std::pair<juce::Colour, float> layers[] = {
-            { withAlphaByte (kAccent, 0x21), gRotaryGlowWidth1 * 1.42f },
-            { withAlphaByte (kAccentDeep, 0xf5), gRotaryGlowWidth2 * 1.14f },
-            { kAccent, gRotaryStrokeWidth * 1.48f },
-            { withAlphaByte (kAccentBright, 0xfc), gRotaryStrokeWidth * 0.88f },
-            { withAlphaByte (kAccentHot, 0xeb), gRotaryStrokeWidth * 0.34f },
+            { withAlphaByte (kAccent, 0x21), sizes.gRotaryGlowWidth1 * 1.42f },
+            { withAlphaByte (kAccentDeep, 0xf5), sizes.gRotaryGlowWidth2 * 1.14f },
+            { kAccent, sizes.gRotaryStrokeWidth * 1.48f },
+            { withAlphaByte (kAccentBright, 0xfc), sizes.gRotaryStrokeWidth * 0.88f },
+            { withAlphaByte (kAccentHot, 0xeb), sizes.gRotaryStrokeWidth * 0.34f },
         };
 
         for (const auto& [colour, thickness] : layers)

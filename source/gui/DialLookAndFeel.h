@@ -5,7 +5,9 @@
 // Draws the panel's rotary dials: a dark knob in a ring, a track, a green
 // value arc and a pointer. A dial whose component property "ondrelLit" is
 // false (its section is switched off) is drawn unlit: no value arc, muted
-// pointer. A dial without the property draws lit.
+// pointer. A dial without the property draws lit. The widths of the track and
+// the arc and the sizes of the ticks are those of the panel the dial lies in
+// (PanelSizes), so one instance draws the dials of panels of every size.
 class DialLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

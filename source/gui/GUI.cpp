@@ -1,8 +1,7 @@
-// The channel-strip panel: its controls, their bindings, visual states and layout.
+// The channel-strip panel: its controls, their bindings, visual states, layout and face.
 #include "GUI.h"
 
 #include "../PluginProcessor.h"
-#include "Accessibility.h"
 #include "PanelLayout.h"
 #include "PanelPainter.h"
 #include "parameters/ParameterTable.h"
@@ -24,39 +23,43 @@ constexpr const char* kDialParameters[OndrelGUI::numDials] = {
     ParamIDs::outputGain,
 };
 
-// The switch of each power button (OndrelGUI::Section); its label is the
-// section word that names the button's undo step and tooltip.
-const ParameterInfo& switchOf (int button)
-{
-    constexpr Section sections[OndrelGUI::numSections] = { Section::main, Section::tone, Section::compression,
-                                                           Section::character, Section::space };
-    return ParameterTable::switchOf (sections[button]);
-}
-
 const char* const kCardTitles[OndrelGUI::numCards] = { "Input", "Tone", "Compression", "Character",
                                                        "Space", "Output", "Levels" };
 } // namespace
 
+const ParameterInfo& OndrelGUI::switchOf (int button)
+{
+    constexpr ::Section sections[numSections] = { ::Section::main, ::Section::tone, ::Section::compression,
+                                                  ::Section::character, ::Section::space };
+    return ParameterTable::switchOf (sections[button]);
+}
+
 //==============================================================================
 OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     : processor (p),
-      inputMeter ("Input",
-                  [&p] { return p.inputLevelLeft.load(); },
-                  [&p] { return p.inputLevelRight.load(); }),
-      outputMeter ("Output",
-                   [&p] { return p.outputLevelLeft.load(); },
-                   [&p] { return p.outputLevelRight.load(); }),
-      gainReductionMeter ("GAIN REDUCTION", { 0, 3, 6, 12, 24 }, 0.22f, [&p] { return p.gainReduction.load(); }),
-      deEssMeter ("DE-ESS", { 0, 3, 6, 9 }, 0.24f, [&p] { return p.deEssReduction.load(); })
+      inputMeter (std::make_unique<MeterComponent> (
+          "Input", [&p] { return p.inputLevelLeft.load(); }, [&p] { return p.inputLevelRight.load(); })),
+      outputMeter (std::make_unique<MeterComponent> (
+          "Output", [&p] { return p.outputLevelLeft.load(); }, [&p] { return p.outputLevelRight.load(); })),
+      gainReductionMeter (std::make_unique<ReductionMeter> (
+          "GAIN REDUCTION", std::initializer_list<int> { 0, 3, 6, 12, 24 }, 0.22f, [&p] { return p.gainReduction.load(); })),
+      deEssMeter (std::make_unique<ReductionMeter> (
+          "DE-ESS", std::initializer_list<int> { 0, 3, 6, 9 }, 0.24f, [&p] { return p.deEssReduction.load(); })),
+      mainPowerButton (std::make_unique<SectionPowerButton> ("Main Power")),
+      tonePowerButton (std::make_unique<SectionPowerButton> ("Tone Power")),
+      compPowerButton (std::make_unique<SectionPowerButton> ("Compression Power")),
+      characterPowerButton (std::make_unique<SectionPowerButton> ("Character Power")),
+      spacePowerButton (std::make_unique<SectionPowerButton> ("Space Power")),
+      cards (numCards)
 {
     for (size_t i = 0; i < cards.size(); ++i)
         cards[i].title = kCardTitles[i];
 
     addAndMakeVisible (brandLogo);
-    addAndMakeVisible (inputMeter);
-    addAndMakeVisible (outputMeter);
-    addAndMakeVisible (gainReductionMeter);
-    addAndMakeVisible (deEssMeter);
+    addAndMakeVisible (*inputMeter);
+    addAndMakeVisible (*outputMeter);
+    addAndMakeVisible (*gainReductionMeter);
+    addAndMakeVisible (*deEssMeter);
 
     for (int s = 0; s < numSections; ++s)
     {
@@ -69,7 +72,7 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
         addAndMakeVisible (button);
     }
 
-    mainPowerButton.setTooltip ("Ondrel main power");
+    mainPowerButton->setTooltip ("Ondrel main power");
 
     for (const auto* id : kDialParameters)
     {
@@ -114,81 +117,23 @@ OndrelGUI::~OndrelGUI()
         cell->dial.setLookAndFeel (nullptr);
 }
 
-void OndrelGUI::describeForAccessibility()
-{
-    // One group for screen readers, holding the controls in focus order.
-    setFocusContainerType (FocusContainerType::focusContainer);
-    setTitle ("Channel strip");
-
-    for (int s = 0; s < numSections; ++s)
-    {
-        auto& button = getPowerButton ((Section) s);
-        const juce::String word (switchOf (s).label);
-        button.setTitle (Accessibility::lampTitle (s == mainSection, word));
-        button.setDescription (Accessibility::lampDescription (s == mainSection, word));
-    }
-
-    inputMeter.setTitle ("Input level");
-    inputMeter.setDescription ("Stereo level meter of the signal after the input gain");
-    outputMeter.setTitle ("Output level");
-    outputMeter.setDescription ("Stereo level meter of the signal after the output gain");
-    gainReductionMeter.setTitle ("Gain reduction");
-    gainReductionMeter.setDescription ("How much the compressor takes off, in dB");
-    deEssMeter.setTitle ("De-esser reduction");
-    deEssMeter.setDescription ("How much the de-esser takes off, in dB");
-
-    // The logo is decoration; each dial's title and value already say what
-    // its name label and read-out show.
-    brandLogo.setAccessible (false);
-
-    for (auto* cell : cells)
-    {
-        cell->nameLabel.setAccessible (false);
-        cell->valueLabel.setAccessible (false);
-    }
-
-    // Keyboard and screen-reader order, by reading: the main switch in the header, then the cards of the
-    // main area row by row (Input, Tone, Compression; Character, Space,
-    // Output), each with its lamp (in its title band) before its dials
-    // (Tone's filter pair above its four bands), then the Levels column.
-    juce::Component* const order[] = {
-        &mainPowerButton,
-        &getDial (inputDial),
-        &tonePowerButton, &getDial (hpfDial), &getDial (lpfDial),
-        &getDial (lowDial), &getDial (midDial), &getDial (highDial), &getDial (airDial),
-        &compPowerButton, &getDial (thresholdDial), &getDial (ratioDial), &getDial (attackDial),
-        &getDial (releaseDial), &getDial (makeupDial), &gainReductionMeter,
-        &characterPowerButton, &getDial (deEssFreqDial), &getDial (deEssAmountDial), &getDial (driveDial),
-        &getDial (satMixDial), &deEssMeter,
-        &spacePowerButton, &getDial (widthDial), &getDial (sizeDial), &getDial (dampDial), &getDial (reverbMixDial),
-        &getDial (outputDial),
-        &inputMeter, &outputMeter,
-    };
-
-    int position = 1;
-    for (auto* c : order)
-        c->setExplicitFocusOrder (position++);
-
-    // The read-outs are text fields (a Tab onto one opens it for typing, as
-    // the framework's label does): after the controls, in the same order.
-    for (auto* c : order)
-        for (auto* cell : cells)
-            if (c == &cell->dial)
-                cell->valueLabel.setExplicitFocusOrder (position++);
-}
-
 OndrelGUI::SectionPowerButton& OndrelGUI::getPowerButton (Section section)
 {
     switch (section)
     {
-        case toneSection:      return tonePowerButton;
-        case compSection:      return compPowerButton;
-        case characterSection: return characterPowerButton;
-        case spaceSection:     return spacePowerButton;
+        case toneSection:      return *tonePowerButton;
+        case compSection:      return *compPowerButton;
+        case characterSection: return *characterPowerButton;
+        case spaceSection:     return *spacePowerButton;
         case mainSection:
         case numSections:
-        default:               return mainPowerButton;
+        default:               return *mainPowerButton;
     }
+}
+
+const OndrelGUI::SectionCard& OndrelGUI::getCard (int index) const
+{
+    return cards[(size_t) index];
 }
 
 //==============================================================================
@@ -227,10 +172,10 @@ void OndrelGUI::timerCallback()
     // moving draws nothing.
     updateValueLabels();
     updateSectionVisualStates();
-    inputMeter.refresh();
-    outputMeter.refresh();
-    gainReductionMeter.refresh();
-    deEssMeter.refresh();
+    inputMeter->refresh();
+    outputMeter->refresh();
+    gainReductionMeter->refresh();
+    deEssMeter->refresh();
 }
 
 void OndrelGUI::updateValueLabels()
@@ -296,7 +241,7 @@ void OndrelGUI::updateSectionVisualStates()
     for (auto* cell : cells)
         setSectionVisualState (sectionOn[(size_t) cell->parameter.section], { &cell->dial }, { &cell->valueLabel });
 
-    for (auto* meter : { &inputMeter, &outputMeter })
+    for (auto* meter : { inputMeter.get(), outputMeter.get() })
     {
         if (meter->isActive != mainOn)
         {
@@ -307,8 +252,8 @@ void OndrelGUI::updateSectionVisualStates()
 
     // The reduction meters dim with their section, as its dials do.
     const std::pair<ReductionMeter*, bool> reductionMeters[] = {
-        { &gainReductionMeter, sectionOn[(size_t) switchOf (compSection).section] },
-        { &deEssMeter, sectionOn[(size_t) switchOf (characterSection).section] },
+        { gainReductionMeter.get(), sectionOn[(size_t) switchOf (compSection).section] },
+        { deEssMeter.get(), sectionOn[(size_t) switchOf (characterSection).section] },
     };
     for (auto [meter, on] : reductionMeters)
     {
@@ -353,20 +298,7 @@ void OndrelGUI::setSectionVisualState (bool lit, std::initializer_list<juce::Sli
 //==============================================================================
 void OndrelGUI::resized()
 {
-    const auto W = (float) getWidth();
-    const auto H = (float) getHeight();
-    const auto m = juce::jmin (W, H);
-
-    gSliderValueFontHeight = 0.021f * m;
-    gConsoleMarkFontHeight = 0.0175f * m;
-    gRotaryStrokeWidth = 0.0045f * m;
-    gRotaryGlowWidth1 = 0.0135f * m;
-    gRotaryGlowWidth2 = 0.008f * m;
-    gTickThicknessMajor = 0.0016f * m;
-    gTickThicknessMinor = 0.0013f * m;
-    gTickLengthMajor = 0.0075f * m;
-    gTickLengthMinor = 0.0045f * m;
-
+    sizes = PanelSizes::forSmallerSide (juce::jmin ((float) getWidth(), (float) getHeight()));
     const auto layout = PanelLayout::forSize (getWidth(), getHeight());
 
     headerArea = layout.header;
@@ -377,12 +309,12 @@ void OndrelGUI::resized()
     for (int s = toneSection; s < numSections; ++s)
         getPowerButton ((Section) s).setBounds (layout.powerButtons[(size_t) s]);
 
-    mainPowerButton.setBounds (layout.powerButtons[mainSection]);
+    mainPowerButton->setBounds (layout.powerButtons[mainSection]);
     brandLogo.setBounds (layout.logo);
-    inputMeter.setBounds (layout.inputMeter);
-    outputMeter.setBounds (layout.outputMeter);
-    gainReductionMeter.setBounds (layout.gainReductionMeter);
-    deEssMeter.setBounds (layout.deEssMeter);
+    inputMeter->setBounds (layout.inputMeter);
+    outputMeter->setBounds (layout.outputMeter);
+    gainReductionMeter->setBounds (layout.gainReductionMeter);
+    deEssMeter->setBounds (layout.deEssMeter);
 
     const juce::Font nameFont (layout.nameFontHeight, juce::Font::plain);
     const juce::Font valueFont (layout.valueFontHeight, juce::Font::plain);
@@ -444,7 +376,8 @@ void OndrelGUI::paint (juce::Graphics& g)
     // The face only changes with the size and the switches, but the meters
     // over it repaint 45 times a second: keep it as a picture and copy the
     // part under them. Copying is exact only pixel for pixel, so a scaled
-    // context (a high-density display) paints the face itself.
+    // context (a high-density display) paints the face itself. A layout
+    // (which sets the sizes the face draws with) drops the picture.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     if (std::abs (scale - 1.0f) > 1.0e-4f || getWidth() <= 0 || getHeight() <= 0)
@@ -456,13 +389,12 @@ void OndrelGUI::paint (juce::Graphics& g)
     const auto switches = switchesShown();
 
     if (! faceCache.isValid() || faceCache.getWidth() != getWidth() || faceCache.getHeight() != getHeight()
-        || switches != faceCacheSwitches || gConsoleMarkFontHeight != faceCacheMarkFontHeight)
+        || switches != faceCacheSwitches)
     {
         faceCache = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
         juce::Graphics cacheGraphics (faceCache);
         paintFace (cacheGraphics);
         faceCacheSwitches = switches;
-        faceCacheMarkFontHeight = gConsoleMarkFontHeight;
     }
 
     g.drawImageAt (faceCache, 0, 0);
@@ -477,7 +409,7 @@ void OndrelGUI::paintFace (juce::Graphics& g)
 
     face.mainBypassed = isSwitchOn (ParamIDs::mainBypass);
     face.logoRight = (float) brandLogo.getRight();
-    face.markFontHeight = gConsoleMarkFontHeight;
+    face.markFontHeight = sizes.gConsoleMarkFontHeight;
 
     PanelPainter::paintFace (g, face);
 }

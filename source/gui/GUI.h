@@ -9,166 +9,38 @@
 #include "BrandLogoSimple.h"
 #include "DialCell.h"
 #include "DialLookAndFeel.h"
+#include "PanelSizes.h"
 #include "PanelStyle.h"
 #include "UndoGestures.h"
 
 #include <array>
-#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class OndrelAudioProcessor;
 
 // The channel-strip panel below the menu bar: the logo, two stereo level
-// meters, five power buttons and 21 dials, each with a name label above it
-// and an editable value read-out below it. The dials and buttons are bound
-// to the processor's parameters, every gesture on them is one undo step, and
-// a 22 ms timer refreshes the read-outs, the bypass visuals and the meters.
-// Where the parts go is PanelLayout's, what the face looks like is
-// PanelPainter's, and each dial with its labels is a DialCell.
+// meters, two reduction meters, five power buttons and 21 dials, each with a
+// name label above it and an editable value read-out below it. The dials and
+// buttons are bound to the processor's parameters, every gesture on them is
+// one undo step, and a 22 ms timer refreshes the read-outs, the bypass
+// visuals and the meters. Where the parts go is PanelLayout's, what the face
+// looks like is PanelPainter's, each dial with its labels is a DialCell, and
+// the sizes its dials and face draw with are its own (PanelSizes).
 //
 // The processor must outlive the panel.
 class OndrelGUI : public juce::Component,
-                  public juce::Timer
+                  public juce::Timer,
+                  public PanelSizes::Holder
 {
 public:
-    //==============================================================================
-    // A titled card of the panel; its bounds are written by the layout and
-    // read by the painting.
-    struct SectionCard
-    {
-        juce::String title;
-        juce::Rectangle<int> bounds;
-    };
-
-    // One stereo level meter: a caption and two bars fed by level sources
-    // (linear, 1 = full scale) on a decibel scale up to maxDb.
-    class MeterComponent : public juce::Component
-    {
-    public:
-        MeterComponent (const juce::String& caption, std::function<float()> left, std::function<float()> right);
-
-        void paint (juce::Graphics&) override;
-
-        std::function<float()> leftLevel, rightLevel;
-        juce::String label;
-        float maxDb = 12.0f;
-        bool isActive = true; // drawn dim, without bars, while the plug-in is bypassed
-
-        // Asks for a repaint only when what the bars show has changed since
-        // the last one (a bar's top moved by a quarter pixel or more, or a
-        // bar appeared or went); at rest it costs nothing. Returns whether
-        // it asked.
-        bool refresh();
-
-        // A linear level in dB as the scale shows it, within -60 dB and maxDb.
-        float levelInDb (float linearLevel) const;
-        // Position on the meter's scale, 0 at -60 dB to 1 at maxDb.
-        float positionForDb (float dB) const;
-
-        // What a screen reader reads as the meter's value: both channels in
-        // dB, or "Off" while dim.
-        juce::String accessibleValueText() const;
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    private:
-        // A bar's drawn top in quarter pixels of the meter's height, and
-        // whether a live signal shows; -1 before the first refresh.
-        int shownBarKey (float linearLevel) const;
-        std::array<int, 2> shownBars { -1, -1 };
-
-        std::array<juce::Rectangle<float>, 2> barAreas() const;
-        float markPosition (int mark) const;
-        void paintUnderBars (juce::Graphics&) const;
-        void paintLevel (juce::Graphics&, juce::Rectangle<float> well, float level) const;
-        void paintOverBars (juce::Graphics&) const;
-        juce::Image drawLayer (float scale, const std::function<void (juce::Graphics&)>& draw) const;
-
-        // The still parts, kept as pictures until the size, the display
-        // scale or the state changes.
-        struct Layers
-        {
-            juce::Rectangle<int> size;
-            float scale = 0.0f;
-            bool active = true;
-            juce::Image under, over;
-        } layers;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
-    };
-
-    // How much a stage takes off: a caption and a horizontal bar that grows
-    // from the right (0 dB) to the left, on a scale whose marks are equally
-    // spaced, fed by a source in dB (0 = nothing taken off).
-    class ReductionMeter : public juce::Component
-    {
-    public:
-        // captionShare: the part of the width the caption takes at the left.
-        ReductionMeter (const juce::String& caption, std::initializer_list<int> marksInDb, float captionShare,
-                        std::function<float()> reductionInDb);
-
-        void paint (juce::Graphics&) override;
-
-        std::function<float()> reduction;
-        juce::String label;
-        bool isActive = true; // drawn dim, without a bar, while its section is off
-
-        // Asks for a repaint only when the bar's left end has moved by a
-        // quarter pixel or more, or the bar appeared or went. Returns
-        // whether it asked.
-        bool refresh();
-
-        const juce::Array<int>& getMarks() const noexcept { return marks; }
-        // Position on the scale, 0 at 0 dB to 1 at the last mark and beyond.
-        float positionForDb (float dB) const;
-        // The inner well the bar fills, and the x of its left end for a value.
-        juce::Rectangle<float> wellArea() const;
-        float barLeftFor (float dB) const;
-
-        // What a screen reader reads as the meter's value: the reduction in
-        // dB, or "Off" while dim.
-        juce::String accessibleValueText() const;
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    private:
-        float shownValue() const;
-        int shownBarKey() const;
-
-        juce::Array<int> marks;
-        float captionShare;
-        int shownBar = -1;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReductionMeter)
-    };
-
-    // A round power lamp attached to a bypass switch (toggled = bypassed).
-    // onPress runs before the button takes the mouse-down and onRelease after
-    // it has handled the mouse-up, so one click is one undo step holding the
-    // switch change, and a press released outside changes nothing.
-    class SectionPowerButton : public juce::Button
-    {
-    public:
-        explicit SectionPowerButton (const juce::String& buttonName);
-
-        static inline const juce::Identifier lampAllowedProperty { "ondrelLampAllowed" };
-
-        std::function<void()> onPress, onRelease;
-
-        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-
-        // The keyboard's and a screen reader's click: onPress, the toggle
-        // (which the attachment writes at once), onRelease; so one step.
-        // Return and Space do it while the button has keyboard focus, which
-        // it takes from the keyboard only, never from a mouse click.
-        void toggleAsOneStep();
-        bool keyPressed (const juce::KeyPress&) override;
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    private:
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionPowerButton)
-    };
+    // The panel's parts, each defined in a header of its own (included at the
+    // end of this one).
+    struct SectionCard;       // a titled card of the face
+    class MeterComponent;     // a stereo level meter
+    class ReductionMeter;     // how much a stage takes off
+    class SectionPowerButton; // a section's power lamp
 
     //==============================================================================
     // The dials, in dial order.
@@ -234,19 +106,27 @@ public:
     juce::Label& getNameLabel (int index) { return cells[index]->nameLabel; }
     juce::Label& getValueLabel (int index) { return cells[index]->valueLabel; }
     SectionPowerButton& getPowerButton (Section);
-    MeterComponent& getInputMeter() noexcept { return inputMeter; }
-    MeterComponent& getOutputMeter() noexcept { return outputMeter; }
-    ReductionMeter& getGainReductionMeter() noexcept { return gainReductionMeter; }
-    ReductionMeter& getDeEssMeter() noexcept { return deEssMeter; }
+    MeterComponent& getInputMeter() noexcept { return *inputMeter; }
+    MeterComponent& getOutputMeter() noexcept { return *outputMeter; }
+    ReductionMeter& getGainReductionMeter() noexcept { return *gainReductionMeter; }
+    ReductionMeter& getDeEssMeter() noexcept { return *deEssMeter; }
     BrandLogoSimple& getBrandLogo() noexcept { return brandLogo; }
-    const SectionCard& getCard (int index) const { return cards[(size_t) index]; }
+    const SectionCard& getCard (int index) const;
     juce::Rectangle<float> getHeaderArea() const noexcept { return headerArea; }
     UndoGestures& getUndoGestures() noexcept { return undoGestures; }
+
+    // The sizes this panel's dials and face draw with, from its last layout.
+    const PanelSizes& getPanelSizes() const noexcept override { return sizes; }
 
     static constexpr int timerIntervalMs = 22;
 
 private:
-    // Titles, descriptions and focus order for screen readers and the keyboard.
+    // The switch each power button (Section) sets; its label is the section
+    // word that names the button's undo step, tooltip and accessible title.
+    static const ParameterInfo& switchOf (int button);
+
+    // Titles, descriptions and focus order for screen readers and the
+    // keyboard (PanelAccessibility.cpp).
     void describeForAccessibility();
 
     bool isSwitchOn (const char* parameterID) const;
@@ -262,13 +142,10 @@ private:
 
     BrandLogoSimple brandLogo;
     juce::Rectangle<float> headerArea;
-    MeterComponent inputMeter, outputMeter;
-    ReductionMeter gainReductionMeter, deEssMeter;
-    SectionPowerButton mainPowerButton { "Main Power" };
-    SectionPowerButton tonePowerButton { "Tone Power" };
-    SectionPowerButton compPowerButton { "Compression Power" };
-    SectionPowerButton characterPowerButton { "Character Power" };
-    SectionPowerButton spacePowerButton { "Space Power" };
+    std::unique_ptr<MeterComponent> inputMeter, outputMeter;
+    std::unique_ptr<ReductionMeter> gainReductionMeter, deEssMeter;
+    std::unique_ptr<SectionPowerButton> mainPowerButton, tonePowerButton, compPowerButton, characterPowerButton,
+        spacePowerButton;
 
     // In dial order; each cell holds its dial's attachment.
     juce::OwnedArray<DialCell> cells;
@@ -276,16 +153,23 @@ private:
     // Declared after the buttons, so they go before the buttons they observe.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, numSections> buttonAttachments;
 
-    std::array<SectionCard, numCards> cards;
+    std::vector<SectionCard> cards; // numCards of them, in card order
+
+    PanelSizes sizes;
 
     // The five switches as the header and cards last showed them, one bit
     // each (main first); -1 until the first update.
     int shownSwitches = -1;
 
-    // The face as last painted, and what it was painted with.
+    // The face as last painted (until the next layout), and the switches it shows.
     juce::Image faceCache;
     int faceCacheSwitches = -1;
-    float faceCacheMarkFontHeight = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelGUI)
 };
+
+// Including the panel's header gives its parts too.
+#include "MeterComponent.h"
+#include "ReductionMeter.h"
+#include "SectionCard.h"
+#include "SectionPowerButton.h"

@@ -1,4 +1,4 @@
-#include "GUI.h"
+#include "MeterComponent.h"
 
 #include "Accessibility.h"
 

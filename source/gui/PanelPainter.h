@@ -6,6 +6,7 @@
 #include "GUI.h"
 
 #include <array>
+#include <vector>
 
 namespace PanelPainter
 {
@@ -14,7 +15,7 @@ struct Face
 {
     int width = 0, height = 0;
     juce::Rectangle<float> header;
-    const std::array<OndrelGUI::SectionCard, OndrelGUI::numCards>& cards;
+    const std::vector<OndrelGUI::SectionCard>& cards; // in card order
     std::array<bool, OndrelGUI::numCards> dimmed {}; // title and rule faded
     bool mainBypassed = false;                        // the header's accent lines grey
     float logoRight = 0.0f;                           // the brand text starts right of it

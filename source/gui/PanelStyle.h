@@ -2,8 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// The panel's palette and its scalable drawing sizes, shared by the panel,
-// the dial look-and-feel, the meters and the power buttons.
+// The panel's palette, shared by the panel, the dial look-and-feel, the
+// meters and the power buttons.
 
 // Palette (ARGB).
 inline const juce::Colour kBgTop            { 0xff0f1216 };
@@ -38,16 +38,3 @@ inline juce::Colour withAlphaByte (juce::Colour c, juce::uint8 alpha)
 {
     return juce::Colour ((c.getARGB() & 0x00ffffffu) | ((juce::uint32) alpha << 24));
 }
-
-// Pixel sizes that follow the panel: every layout of a panel derives them
-// from its smaller side. They are shared by all panels of the process, so
-// with two editors open the one laid out last sets them for both.
-inline float gConsoleMarkFontHeight = 12.0f;
-inline float gSliderValueFontHeight = 13.0f;
-inline float gRotaryStrokeWidth = 3.4f;
-inline float gRotaryGlowWidth1 = 10.0f;
-inline float gRotaryGlowWidth2 = 6.0f;
-inline float gTickThicknessMajor = 1.2f;
-inline float gTickThicknessMinor = 1.0f;
-inline float gTickLengthMajor = 6.0f;
-inline float gTickLengthMinor = 3.5f;

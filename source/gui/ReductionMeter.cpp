@@ -1,4 +1,4 @@
-#include "GUI.h"
+#include "ReductionMeter.h"
 
 #include "Accessibility.h"
 

@@ -1,4 +1,4 @@
-#include "GUI.h"
+#include "SectionPowerButton.h"
 
 #include "Accessibility.h"
 
