@@ -6,7 +6,6 @@ SpaceSection::SpaceSection()
 {
     reverbParams = juce::Reverb::Parameters();
     reverb.setParameters (reverbParams);
-    reverb.setEnabled (true);
 }
 
 void SpaceSection::prepare (double rate, const juce::dsp::ProcessSpec& stereoSpec, const Settings& s)
