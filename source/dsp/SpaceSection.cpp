@@ -6,7 +6,6 @@ SpaceSection::SpaceSection()
 {
     reverbParams = juce::Reverb::Parameters();
     reverb.setParameters (reverbParams);
-    reverb.setEnabled (true);
 }
 
 void SpaceSection::prepare (const juce::dsp::ProcessSpec& spec)
@@ -35,7 +34,7 @@ void SpaceSection::startAt (const Settings& s)
     // The reverb takes the sample rate after its parameters: that snaps its
     // internal level smoothing to them, so a fresh instance does not glide
     // from the framework's default levels over its first 10 ms. At the rate
-    // it was prepared for it keeps its memory.
+    // it was prepared for it reuses its memory: nothing is allocated.
     reverb.prepare (preparedSpec);
     reset();
 

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "CrossfadeSwitch.h"
+#include "Freeverb.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
 // Space: the stereo-width stage (mid/side, with a decorrelated side added
-// above 100 % where the source is narrow), then the framework's reverb with a
-// constant-power wet/dry balance.
+// above 100 % where the source is narrow), then the framework's reverb (as
+// Freeverb computes it) with a constant-power wet/dry balance.
 class SpaceSection
 {
 public:
@@ -52,7 +53,7 @@ private:
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 2 };
     float targetWidth = 100.0f;
 
-    juce::dsp::Reverb reverb;
+    Freeverb reverb;
     juce::Reverb::Parameters reverbParams;
     float lastReverbSize = -1.0f, lastReverbDamping = -1.0f, lastReverbMix = -1.0f;
 
