@@ -142,6 +142,7 @@ private:
 
     BrandLogoSimple brandLogo;
     juce::Rectangle<float> headerArea;
+    // The parts are complete only after this class, so it holds them by pointer.
     std::unique_ptr<MeterComponent> inputMeter, outputMeter;
     std::unique_ptr<ReductionMeter> gainReductionMeter, deEssMeter;
     std::unique_ptr<SectionPowerButton> mainPowerButton, tonePowerButton, compPowerButton, characterPowerButton,
