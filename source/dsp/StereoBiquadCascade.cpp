@@ -2,6 +2,7 @@
 
 namespace StereoBiquadCascade
 {
+#if ONDREL_FLOAT4_SSE
 namespace
 {
 // Vector j holds stages 2j and 2j + 1, each as left and right.
@@ -116,4 +117,33 @@ void process (const std::array<Coefficients, numStages>& c, std::array<std::arra
         sq[1] = { s1[3], s2[3] };
     }
 }
+#else
+// Elsewhere the compiler may fuse multiplications and additions, and would
+// not fuse the lanes of a wavefront as it fuses plain loops: the stages run in
+// turn, each with the two channels side by side.
+void process (const std::array<Coefficients, numStages>& c, std::array<std::array<BiquadDesigns::State, 2>, numStages>& states,
+              float* left, float* right, int numSamples) noexcept
+{
+    for (size_t k = 0; k < (size_t) numStages; ++k)
+    {
+        const float b0 = c[k].b0, b1 = c[k].b1, b2 = c[k].b2, a1 = c[k].a1, a2 = c[k].a2;
+        auto& st = states[k];
+        float l1 = st[0].s1, l2 = st[0].s2, r1 = st[1].s1, r2 = st[1].s2;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xl = left[i], xr = right[i];
+            const float yl = b0 * xl + l1;
+            const float yr = b0 * xr + r1;
+            l1 = b1 * xl - a1 * yl + l2;
+            r1 = b1 * xr - a1 * yr + r2;
+            l2 = b2 * xl - a2 * yl;
+            r2 = b2 * xr - a2 * yr;
+            left[i] = yl;
+            right[i] = yr;
+        }
+        st[0] = { l1, l2 };
+        st[1] = { r1, r2 };
+    }
+}
+#endif
 } // namespace StereoBiquadCascade

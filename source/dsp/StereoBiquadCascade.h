@@ -10,7 +10,7 @@
 // stage-channel pairs step side by side in three vectors, each fed what the
 // stage before it gave one step earlier. Each filter sees its samples in order
 // with the plain per-sample arithmetic, so the output is that of running the
-// stages one after another.
+// stages one after another. (On x86; elsewhere the stages simply run in turn.)
 namespace StereoBiquadCascade
 {
 constexpr int numStages = 6;
