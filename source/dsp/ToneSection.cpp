@@ -1,5 +1,7 @@
 #include "ToneSection.h"
 
+#include "StereoBiquadCascade.h"
+
 #include "ChangeRule.h"
 #include "ToneBands.h"
 
@@ -78,52 +80,39 @@ void ToneSection::process (juce::AudioBuffer<float>& buffer, const Settings& s)
     if (n == 0)
         return;
 
-    // The cascade is linear, so running it stage by stage over the block gives
-    // each filter exactly the samples it would get sample by sample. Within a
-    // stage the two channels are independent chains, run side by side so that
-    // one channel's arithmetic fills the other's latency.
     const FilterPair* stages[6] = { &hpfFilters, &lpfFilters, &lowShelfFilters, &midPeakFilters, &highShelfFilters, &airShelfFilters };
-    float* left = buffer.getWritePointer (0);
-    float* right = n > 1 ? buffer.getWritePointer (1) : nullptr;
-
+    std::array<StereoBiquadCascade::Coefficients, 6> coefficients;
     for (size_t k = 0; k < 6; ++k)
     {
         const float* c = (*stages[k])[0].coefficients->getRawCoefficients();
-        const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-        auto& st = toneStates[k];
-        float l1 = st[0].s1, l2 = st[0].s2;
+        coefficients[k] = { c[0], c[1], c[2], c[3], c[4] };
+    }
 
-        if (right == nullptr)
+    float* left = buffer.getWritePointer (0);
+    if (n > 1)
+    {
+        StereoBiquadCascade::process (coefficients, toneStates, left, buffer.getWritePointer (1), numSamples);
+        return;
+    }
+
+    // One channel: the cascade is linear, so running it stage by stage over
+    // the block gives each filter exactly the samples it would get sample by
+    // sample.
+    for (size_t k = 0; k < 6; ++k)
+    {
+        const auto [b0, b1, b2, a1, a2] = coefficients[k];
+        auto& st = toneStates[k][0];
+        float l1 = st.s1, l2 = st.s2;
+        for (int i = 0; i < numSamples; ++i)
         {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float x = left[i];
-                const float y = b0 * x + l1;
-                l1 = b1 * x - a1 * y + l2;
-                l2 = b2 * x - a2 * y;
-                left[i] = y;
-            }
+            const float x = left[i];
+            const float y = b0 * x + l1;
+            l1 = b1 * x - a1 * y + l2;
+            l2 = b2 * x - a2 * y;
+            left[i] = y;
         }
-        else
-        {
-            float r1 = st[1].s1, r2 = st[1].s2;
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float xl = left[i], xr = right[i];
-                const float yl = b0 * xl + l1;
-                const float yr = b0 * xr + r1;
-                l1 = b1 * xl - a1 * yl + l2;
-                r1 = b1 * xr - a1 * yr + r2;
-                l2 = b2 * xl - a2 * yl;
-                r2 = b2 * xr - a2 * yr;
-                left[i] = yl;
-                right[i] = yr;
-            }
-            st[1].s1 = r1;
-            st[1].s2 = r2;
-        }
-        st[0].s1 = l1;
-        st[0].s2 = l2;
+        st.s1 = l1;
+        st.s2 = l2;
     }
 }
 
