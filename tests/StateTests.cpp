@@ -204,8 +204,14 @@ TEST (State, TolerantRestoreRules)
     p.setStateInformation (m2.getData(), (int) m2.getSize());
     EXPECT_EQ (p.savedWindowWidth.load(), 900.0f);
 
-    // Two snapshots with nothing in between are equivalent.
-    EXPECT_TRUE (p.createFullState().isEquivalentTo (p.createFullState()));
+    // The tolerated state, saved and restored into a fresh instance, comes
+    // back whole: the unknown parts included, and unlike a fresh instance's.
+    OndrelAudioProcessor restored;
+    ASSERT_FALSE (restored.createFullState().isEquivalentTo (p.createFullState()));
+    const auto saved = chunkOf (p);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (restored.createFullState().isEquivalentTo (p.createFullState()))
+        << restored.createFullState().toXmlString() << "\n" << p.createFullState().toXmlString();
 }
 
 TEST (State, RestoreIsAtomicForTheAudioThread)

@@ -232,10 +232,14 @@ end
 
 -- The output controls of each LV2 on a plain track, which Ardour's generic
 -- panel draws as meters, read as the transport plays the voice: "track
--- largest-value label" lines, the largest of 60 readings 50 ms apart.
+-- largest-value label" lines, the largest of 60 readings 50 ms apart. The
+-- Character section (off in the setting) is switched on first, so that the
+-- de-esser works on the voice's sibilants.
 local function report_outputs (file)
 	local outputs = {}
 	for plan, proc in plain_lv2s () do
+		local byId = controls (proc, plan.format)
+		byId.characterBypass:set_value (toControl (plan.format, "characterBypass", 0), PBD.GroupControlDisposition.NoGroup)
 		local plugin = proc:to_insert ():plugin (0)
 		-- Ardour reads a control by its place among the control ports.
 		local nth = 0
