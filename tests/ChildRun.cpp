@@ -8,6 +8,7 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <fcntl.h>
  #include <csignal>
  #include <poll.h>
  #include <spawn.h>
@@ -42,9 +43,13 @@ juce::String signalName (int sig)
 ChildRun spawn (const juce::StringArray& command, int timeoutMs)
 {
     ChildRun run;
+    // Close-on-exec, so that no other child started meanwhile holds the
+    // pipe open (the child's own copies, made by dup2, stay open).
     int fds[2];
     if (pipe (fds) != 0)
         return run;
+    for (int fd : fds)
+        fcntl (fd, F_SETFD, FD_CLOEXEC);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
