@@ -252,7 +252,8 @@ TEST (ReductionMeters, AFallingToneIsFollowedNotUndershot)
         smallestError = std::min (smallestError, meter - measured);
         largestError = std::max (largestError, meter - measured);
     }
-    // 12 dB down, 9 dB of reduction left: where an 8 % fall alone would read 0.1 dB.
-    EXPECT_NEAR (h.proc->gainReduction.load(), (20.0 * std::log10 (0.5) - 12.0 + 30.0) * 0.75, 0.1);
+    // The last block starts 11.8 dB down, with 9.1 dB of reduction left at
+    // its first crest: where an 8 % fall alone would read 0.1 dB.
+    EXPECT_NEAR (h.proc->gainReduction.load(), (20.0 * std::log10 (0.5) - 11.8 + 30.0) * 0.75, 0.1);
     std::printf ("falling tone: the meter within %+.4f .. %+.4f dB of the measured reduction\n", smallestError, largestError);
 }
