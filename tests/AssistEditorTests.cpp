@@ -180,6 +180,41 @@ TEST (AssistCapture, TooLittleVoiceChangesNothingAndSaysWhy)
     EXPECT_EQ (h.proc->getCurrentPresetDisplayName(), "Presets");
 }
 
+TEST (AssistCapture, TheWindowIsTheInputSampleForSampleBeforeTheInputGain)
+{
+    // Two different channels at +9 dB of input gain, in an uneven host
+    // block; the capture starts with the block after the start. The window
+    // is those 15 s of the input as the host sent it, each sample the mean
+    // of the two channels: the gain is not in it.
+    const double rate = 44100.0;
+    const int block = 441, length = (int) (VoiceCapture::seconds * rate);
+    Harness h (rate, block, 2);
+    h.set (ParamIDs::inputGain, 9.0f);
+    juce::AudioBuffer<float> input (2, length + 10 * block);
+    input.copyFrom (0, 0, sine (1, input.getNumSamples(), 233.0, rate, 0.3f), 0, 0, input.getNumSamples());
+    input.copyFrom (1, 0, noise (1, input.getNumSamples(), 0.2f, 5), 0, 0, input.getNumSamples());
+
+    int pos = feed (h, input, 0, 3 * block, block);
+    ASSERT_TRUE (h.proc->voiceCapture.start());
+    feed (h, input, pos, input.getNumSamples(), block);
+    ASSERT_EQ (h.proc->voiceCapture.getState(), VoiceCapture::State::full);
+    const auto captured = h.proc->voiceCapture.take();
+    ASSERT_TRUE (captured.has_value());
+    EXPECT_EQ (captured->sampleRate, rate);
+    ASSERT_EQ ((int) captured->mono.size(), length);
+
+    int mismatches = 0, first = -1;
+    for (int i = 0; i < length; ++i)
+    {
+        const float fed = (input.getSample (0, pos + i) + input.getSample (1, pos + i)) / 2.0f;
+        if (captured->mono[(size_t) i] != fed && mismatches++ == 0)
+            first = i;
+    }
+    EXPECT_EQ (mismatches, 0) << "first at sample " << first << ": captured " << captured->mono[(size_t) std::max (first, 0)]
+                              << ", fed " << (input.getSample (0, pos + std::max (first, 0)) + input.getSample (1, pos + std::max (first, 0))) / 2.0f;
+    EXPECT_EQ (h.proc->voiceCapture.getState(), VoiceCapture::State::idle);
+}
+
 TEST (AssistCapture, CancelStopsListeningAndANewStartBeginsAfresh)
 {
     SyntheticVoice synth;

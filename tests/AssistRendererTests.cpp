@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "assist/VoiceAnalysis.h"
+#include "ChildRun.h"
 #include "RendererHelpers.h"
 #include "SyntheticVoice.h"
 #include "TestHelpers.h"
+
+#include <optional>
 
 using namespace test;
 
@@ -32,14 +35,24 @@ std::map<juce::String, double> chosen (const juce::var& assist)
     return values;
 }
 
-// Writes speech made by espeak-ng; false when it cannot run.
-bool speak (const juce::File& wav, const juce::String& voice, const juce::String& text)
+// Writes speech made by espeak-ng. Where it is not installed (and not in CI,
+// whose setup installs it) the reason is returned, to skip on; espeak-ng
+// failing when it is there fails the test.
+std::optional<juce::String> speak (const juce::File& wav, const juce::String& voice, const juce::String& text)
 {
-    juce::ChildProcess child;
-    if (! child.start (juce::StringArray { "espeak-ng", "-v", voice, "-s", "150", "-w", wav.getFullPathName(), text }))
-        return false;
-    child.waitForProcessToFinish (60000);
-    return child.getExitCode() == 0 && wav.existsAsFile();
+    const auto run = runChild ({ "espeak-ng", "-v", voice, "-s", "150", "-w", wav.getFullPathName(), text });
+    if (! run.started)
+    {
+        const juce::String why = "espeak-ng is not installed (scripts/setup installs it)";
+       #if JUCE_LINUX
+        if (juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true")
+            ADD_FAILURE() << why << "; in CI every tool a test needs is there";
+       #endif
+        return why;
+    }
+    EXPECT_EQ (run.exitCode, 0) << "espeak-ng -v " << voice << ": " << run.output;
+    EXPECT_TRUE (wav.existsAsFile()) << "espeak-ng wrote no " << wav.getFullPathName();
+    return std::nullopt;
 }
 
 const char* const paragraph =
@@ -141,8 +154,8 @@ TEST (RendererAssist, ListensChoosesSaysWhyAndRendersTheAssistedChain)
     const auto values = chosen (assistOf (json));
     const auto measured = assistOf (json)["measured"];
     EXPECT_NEAR ((double) measured["sibilanceHz"], synth.sibilanceCentre(), 0.15 * synth.sibilanceCentre());
-    EXPECT_GE (values.at ("hpfFreq"), 0.5 * synth.f0Low);
-    EXPECT_LE (values.at ("hpfFreq"), 0.95 * synth.f0Low);
+    // 0.7 times the lowest pitch the voice sustains, known from how it was made.
+    EXPECT_NEAR (values.at ("hpfFreq") / (0.7 * synth.lowestSustainedFundamental (voice)), 1.0, 0.04);
     EXPECT_TRUE (assistOf (json)["reasons"]["hpfFreq"].toString().isNotEmpty());
     expectInsideTheRules (values, measured);
 
@@ -335,8 +348,9 @@ TEST (RendererAssist, RealSpeechGetsSettingsInsideTheRulesStableToACut)
     for (auto* voice : { "en-us", "en+f3" })
     {
         const auto wav = t.dir.getChildFile (juce::String (voice).replaceCharacter ('+', '-') + ".wav");
-        if (! speak (wav, voice, paragraph))
-            GTEST_SKIP() << "espeak-ng is not installed (scripts/setup installs it)";
+        if (const auto why = speak (wav, voice, paragraph))
+            GTEST_SKIP() << *why;
+        ASSERT_TRUE (wav.existsAsFile());
         voices.push_back (wav);
     }
     {

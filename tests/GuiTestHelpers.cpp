@@ -1,5 +1,7 @@
 #include "GuiTestHelpers.h"
 
+#include <gtest/gtest.h>
+
 namespace test
 {
 namespace
@@ -145,7 +147,7 @@ void doubleClick (juce::Component& c)
     c.mouseUp (mouseEventOn (c, centre, 2));
 }
 
-int dispatchPendingMessages (int maxMessages)
+int dispatchPendingMessages (int maxMessages, int timeoutMs)
 {
     int count = 0;
 
@@ -156,7 +158,10 @@ int dispatchPendingMessages (int maxMessages)
     // round ends with a marker posted behind everything and waited for: once
     // it has run, so has every message posted before it. Three rounds cover
     // the chains the tests start (a click, the modal update it posts, the
-    // dialog that update opens).
+    // dialog that update opens). The whole call is bounded, so that a test
+    // whose message loop is stuck fails rather than hangs.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
     for (int round = 0; round < 3; ++round)
     {
         while (count < maxMessages && juce::dispatchNextMessageOnSystemQueue (true))
@@ -165,15 +170,19 @@ int dispatchPendingMessages (int maxMessages)
         auto markerRan = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([markerRan] { *markerRan = true; });
 
-        // Bounded, so that a test whose message loop is stuck fails rather than hangs.
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
         while (! *markerRan && juce::Time::getMillisecondCounter() < deadline)
         {
             if (juce::dispatchNextMessageOnSystemQueue (true))
                 ++count;
             else
                 juce::Thread::sleep (1);
+        }
+
+        if (! *markerRan)
+        {
+            ADD_FAILURE() << "the message loop did not get through its queue within " << timeoutMs << " ms ("
+                          << count << " messages ran)";
+            break;
         }
     }
 

@@ -70,7 +70,9 @@ void doubleClick (juce::Component&);
 // Runs the messages that are already waiting on the message queue (and those
 // they post in turn), without blocking. Modal loops are not compiled in, so
 // this is how a test lets asynchronous calls happen. Returns how many ran.
-int dispatchPendingMessages (int maxMessages = 1000);
+// A message loop that cannot get through what is queued within timeoutMs (a
+// message that blocks, say) fails the running test.
+int dispatchPendingMessages (int maxMessages = 1000, int timeoutMs = 20000);
 
 // The component painted with its children into a transparent ARGB image of
 // its own size.

@@ -10,6 +10,7 @@
 #include "TestHelpers.h"
 #include "XmlLimits.h"
 #include "dsp/EllipticLowPass.h"
+#include "dsp/OversampledSaturation.h"
 #include "dsp/PolyphaseHalfBand.h"
 #include "editor/MenuBar.h"
 #include "../tools/common/SwitchClickMeter.h"
@@ -125,8 +126,14 @@ Measured measure (double sampleRate, float drive, float mix, bool hq, int bin)
 
 TEST (HqSaturation, AliasesStay70dBDownAndHarmonicsFollowTheCurve)
 {
-    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    // 176.4 and 192 kHz raise the rate once only (to 352.8 and 384 kHz). At
+    // 176.4 kHz that falls short: the 35th to 39th harmonics of a tone near
+    // 8 kHz at full drive lie above 264.6 kHz, where they fold back into the
+    // host band, 68.0 dB down (74.8 dB at 192 kHz). The bound there is what
+    // one stage gives, so that it cannot get worse unseen.
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0, 176400.0, 192000.0 })
     {
+        const double bound = sampleRate > 100000.0 ? -66.0 : -70.0;
         double worstAlias = -400.0, worstError = 0.0;
         for (float drive : { 24.0f, 12.0f })
             for (float mix : { 100.0f, 35.0f })
@@ -136,7 +143,7 @@ TEST (HqSaturation, AliasesStay70dBDownAndHarmonicsFollowTheCurve)
                     const auto m = measure (sampleRate, drive, mix, true, bin);
                     SCOPED_TRACE (juce::String (sampleRate) + " Hz, drive " + juce::String (drive) + ", mix "
                                   + juce::String (mix) + ", tone " + juce::String (bin * sampleRate / fftSize, 1) + " Hz");
-                    EXPECT_LT (m.worstAliasDb, -70.0) << "at " << m.worstAliasHz << " Hz";
+                    EXPECT_LT (m.worstAliasDb, bound) << "at " << m.worstAliasHz << " Hz";
                     EXPECT_GE (m.harmonicsChecked, 1);
                     EXPECT_LT (m.worstHarmonicErrorDb, 0.5);
                     worstAlias = std::max (worstAlias, m.worstAliasDb);
@@ -466,5 +473,163 @@ TEST (HqSaturation, FilterDesignsMeetTheirBands)
             EXPECT_LT (worstPass, 0.01);
             // The fewest: one coefficient less would not do.
             EXPECT_LT (PolyphaseHalfBand::attenuationDb ((int) c.size() - 1, transition), wanted);
+        }
+}
+
+namespace
+{
+// The amplitude of the component at f (cycles per sample) of x over
+// [start, end), by least squares on a sine and a cosine, in double precision.
+double amplitudeAt (const std::vector<double>& x, size_t start, size_t end, double f)
+{
+    double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0;
+    for (size_t i = start; i < end; ++i)
+    {
+        const double s = std::sin (2.0 * pi * f * (double) i), c = std::cos (2.0 * pi * f * (double) i);
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        xs += x[i] * s;
+        xc += x[i] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    return std::hypot (a, b);
+}
+
+// The gain a filter gives a unit sine at f (cycles per sample), measured on
+// its output once it has settled. The filter is a function of one sample.
+template <typename Filter>
+double gainOnAudio (Filter filter, double f)
+{
+    constexpr size_t settle = 40000, length = 60000;
+    std::vector<double> y (length);
+    for (size_t i = 0; i < length; ++i)
+        y[i] = filter (std::sin (2.0 * pi * f * (double) i));
+    return amplitudeAt (y, settle, length, f);
+}
+} // namespace
+
+TEST (HqSaturation, FilterDesignsMeetTheirBandsOnAudio)
+{
+    // The same designs, each run as the filter its header describes (a
+    // cascade of biquads with a0 = 1; two branches of all-passes in z^-2),
+    // written here apart from the code under test, on sines.
+    for (const auto& s : { EllipticLowPass::Targets { 20000.0, 22050.0, 88200.0, 0.01, 90.0 },
+                           EllipticLowPass::Targets { 1000.0, 1500.0, 48000.0, 0.1, 60.0 },
+                           EllipticLowPass::Targets { 5000.0, 9000.0, 44100.0, 0.5, 40.0 } })
+    {
+        const auto sections = EllipticLowPass::design (s);
+        SCOPED_TRACE (juce::String (s.passEdge) + " / " + juce::String (s.stopEdge) + " Hz at " + juce::String (s.sampleRate));
+        auto cascade = [&sections]
+        {
+            return [sections, state = std::vector<std::array<double, 2>> (sections.size())] (double x) mutable
+            {
+                for (size_t k = 0; k < sections.size(); ++k)
+                {
+                    const auto& c = sections[k];
+                    auto& z = state[k];
+                    const double y = c.b0 * x + z[0];
+                    z[0] = c.b1 * x - c.a1 * y + z[1];
+                    z[1] = c.b2 * x - c.a2 * y;
+                    x = y;
+                }
+                return x;
+            };
+        };
+        double worstPass = 0.0, worstStop = -400.0;
+        for (int k = 1; k <= 16; ++k)
+            worstPass = std::max (worstPass, std::abs (dB (gainOnAudio (cascade(), k * s.passEdge / 16.0 / s.sampleRate))));
+        for (int k = 0; k < 16; ++k)
+        {
+            const double f = s.stopEdge + k * (0.499 * s.sampleRate - s.stopEdge) / 15.0;
+            worstStop = std::max (worstStop, dB (gainOnAudio (cascade(), f / s.sampleRate)));
+        }
+        EXPECT_LE (worstPass, s.passRippleDb + 0.002);
+        EXPECT_LE (worstStop, -s.stopAttenuationDb + 0.05);
+        std::printf ("elliptic %.0f / %.0f Hz at %.0f Hz, order %zu: passband within %.4f dB, stopband %.2f dB down\n",
+                     s.passEdge, s.stopEdge, s.sampleRate, 2 * sections.size(), worstPass, -worstStop);
+    }
+
+    for (double transition : { 0.0465, 0.25, 0.1 })
+        for (double wanted : { 60.0, 90.0 })
+        {
+            const auto c = PolyphaseHalfBand::design (transition, wanted);
+            SCOPED_TRACE (juce::String (transition) + ", " + juce::String (wanted) + " dB");
+            // H(z) = (A0(z^2) + z^-1 A1(z^2)) / 2, each A a chain of
+            // (c + z^-2) / (1 + c z^-2).
+            auto halfBand = [&c]
+            {
+                return [c, xs = std::vector<std::array<double, 2>> (c.size()), ys = std::vector<std::array<double, 2>> (c.size()),
+                        previous = 0.0] (double x) mutable
+                {
+                    double branch[2] = { x, previous };
+                    previous = x;
+                    for (size_t k = 0; k < c.size(); ++k)
+                    {
+                        auto& v = branch[k % 2];
+                        const double y = c[k] * (v - ys[k][1]) + xs[k][1];
+                        xs[k][1] = xs[k][0];
+                        xs[k][0] = v;
+                        ys[k][1] = ys[k][0];
+                        ys[k][0] = y;
+                        v = y;
+                    }
+                    return 0.5 * (branch[0] + branch[1]);
+                };
+            };
+            const double passEdge = 0.25 - transition / 2.0, stopEdge = 0.25 + transition / 2.0;
+            double worstPass = 0.0, worstStop = -400.0;
+            for (int k = 1; k <= 16; ++k)
+                worstPass = std::max (worstPass, std::abs (dB (gainOnAudio (halfBand(), k * passEdge / 16.0))));
+            for (int k = 0; k < 16; ++k)
+                worstStop = std::max (worstStop, dB (gainOnAudio (halfBand(), stopEdge + k * (0.499 - stopEdge) / 15.0)));
+            EXPECT_LT (worstPass, 0.01);
+            EXPECT_LE (worstStop, -wanted + 0.05);
+        }
+}
+
+TEST (HqSaturation, TheAvx2AndPortableStagesAgree)
+{
+    // The stages are compiled twice and one is chosen by the processor; both,
+    // forced in turn, on the same loud input (a tone and noise at full drive)
+    // at each stage count. They may differ by rounding only (the AVX2 build
+    // fuses multiplies and adds): at most 2e-6, some -114 dB.
+    OversampledSaturation probe;
+    if (! probe.useAvx2Stages (true))
+        GTEST_SKIP() << "this processor has no AVX2 and FMA";
+
+    const OversampledSaturation::Curve curve { 15.85f, 0.166f, 1.0f }; // drive 24 dB, its compensation, all wet
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+        for (int channels : { 1, 2 })
+        {
+            auto input = sine (channels, 24000, 3100.0, rate, 0.6f);
+            const auto hiss = noise (channels, 24000, 0.3f, 7);
+            for (int ch = 0; ch < channels; ++ch)
+                input.addFrom (ch, 0, hiss, ch, 0, 24000);
+            if (channels == 2)
+                input.applyGain (1, 0, 24000, -0.5f); // the channels differ
+
+            auto run = [&] (bool avx2)
+            {
+                OversampledSaturation s;
+                s.prepare (rate, channels);
+                EXPECT_TRUE (s.useAvx2Stages (avx2));
+                auto out = input;
+                for (int start = 0; start < out.getNumSamples(); start += 500)
+                {
+                    const int n = std::min (500, out.getNumSamples() - start);
+                    float* p[2] = { out.getWritePointer (0, start), channels == 2 ? out.getWritePointer (1, start) : nullptr };
+                    s.process (p, channels, n, curve);
+                }
+                return out;
+            };
+            const auto portable = run (false), avx2 = run (true);
+            float worst = 0.0f;
+            for (int ch = 0; ch < channels; ++ch)
+                worst = std::max (worst, maxAbsDiff (portable, avx2, ch, 0, input.getNumSamples()));
+            EXPECT_LE (worst, 2.0e-6f) << rate << " Hz, " << channels << " channel(s)";
+            EXPECT_GT (maxAbsDiff (portable, input, 0, 0, input.getNumSamples()), 0.05f); // it did saturate
+            std::printf ("%.0f Hz, %d channel(s): AVX2 and portable stages differ by at most %.3g\n", rate, channels, (double) worst);
         }
 }

@@ -2,6 +2,7 @@
 // control ports, the enabled port, any block length, options, state.
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "Lv2TestHost.h"
 #include "TestHelpers.h"
 
@@ -177,6 +178,10 @@ TEST (Lv2Plugin, PortValuesAreClampedAndNonFiniteIgnored)
         { ParamIDs::mainBypass, 0.7f, 1.0f },    { ParamIDs::mainBypass, 0.2f, 0.0f },
         { ParamIDs::compBypass, 7.0f, 1.0f },    { ParamIDs::compBypass, -3.0f, 0.0f },
         { ParamIDs::compAttack, 0.0f, 0.1f },    { ParamIDs::compRatio, 3.333f, 3.33f },
+        // NaN after a value inside the range keeps that value (not a limit).
+        { ParamIDs::hpfFreq, 123.45f, 123.45f }, { ParamIDs::hpfFreq, nan, 123.45f },
+        { ParamIDs::lowGain, -7.25f, -7.25f },   { ParamIDs::lowGain, nan, -7.25f },
+        { ParamIDs::compRatio, -nan, 3.33f },
     };
 
     Instance lv2;
@@ -193,6 +198,91 @@ TEST (Lv2Plugin, PortValuesAreClampedAndNonFiniteIgnored)
             for (int i = 0; i < out.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
     }
+}
+
+// A host may leave audio ports unconnected (or connect them later): the
+// block passes through where it can, silence goes where there is no input,
+// nothing is processed, and once every port is connected the processor
+// starts as if nothing had come before.
+TEST (Lv2Plugin, UnconnectedAudioPortsPassThrough)
+{
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    for (const auto& [id, value] : someSettings)
+        lv2.control (id) = value;
+    lv2.activate();
+    float reductions[2] = { -1.0f, -1.0f };
+    lv2.connectPort (Lv2Ports::gainReduction (Variant::stereo), &reductions[0]);
+    lv2.connectPort (Lv2Ports::deEssReduction (Variant::stereo), &reductions[1]);
+
+    const int n = 1024;
+    const auto input = voice (2, n);
+    juce::AudioBuffer<float> out (2, n);
+    struct Case
+    {
+        const char* what;
+        bool inLeft, inRight, outLeft, outRight;
+    };
+    for (const auto& c : { Case { "right input missing", true, false, true, true },
+                           Case { "left output missing", true, true, false, true },
+                           Case { "nothing connected", false, false, false, false } })
+    {
+        SCOPED_TRACE (c.what);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (out.getWritePointer (ch), 7.0f, n);
+        const float* in[2] = { c.inLeft ? input.getReadPointer (0) : nullptr, c.inRight ? input.getReadPointer (1) : nullptr };
+        float* o[2] = { c.outLeft ? out.getWritePointer (0) : nullptr, c.outRight ? out.getWritePointer (1) : nullptr };
+        lv2.connectAudio (in, o);
+        lv2.run ((uint32_t) n);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const bool hasIn = ch == 0 ? c.inLeft : c.inRight, hasOut = ch == 0 ? c.outLeft : c.outRight;
+            if (! hasOut)
+                EXPECT_EQ (out.getSample (ch, 0), 7.0f) << "channel " << ch << ": written though not connected";
+            else if (hasIn)
+                EXPECT_EQ (test::maxAbsDiff (out, input, ch, 0, n), 0.0f) << "channel " << ch;
+            else
+                EXPECT_EQ (out.getMagnitude (ch, 0, n), 0.0f) << "channel " << ch;
+        }
+        EXPECT_EQ (reductions[0], 0.0f);
+        EXPECT_EQ (reductions[1], 0.0f);
+    }
+
+    // Connected at last: what a fresh processor with the settings gives.
+    const auto got = lv2.process (input, { 512 });
+    EXPECT_EQ (maxDiff (got, processorRender (someSettings, input, { 512 })), 0.0f);
+    EXPECT_GT (maxDiff (got, input), 0.05f);
+}
+
+// A host deactivates and activates again (a transport reset, a new session):
+// what was still sounding, the reverb's tail above all, is gone.
+TEST (Lv2Plugin, ActivatingAgainStartsFromSilence)
+{
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    lv2.control (ParamIDs::reverbMix) = 60.0f;
+    lv2.control (ParamIDs::reverbSize) = 90.0f;
+    lv2.activate();
+    lv2.process (voice (2, 24000), { 512 });
+    juce::AudioBuffer<float> silence (2, 4096);
+    silence.clear();
+    const auto tail = lv2.process (silence, { 512 });
+    ASSERT_GT (tail.getMagnitude (0, 4096), 1.0e-3f); // there is a tail to clear
+
+    // Silence, then the voice: silence comes out, then the voice as a fresh
+    // instance plays it.
+    juce::AudioBuffer<float> input (2, 4096 + 4800);
+    input.clear();
+    const auto v = voice (2, 4800);
+    for (int ch = 0; ch < 2; ++ch)
+        input.copyFrom (ch, 4096, v, ch, 0, 4800);
+    lv2.deactivate();
+    lv2.activate();
+    const auto after = lv2.process (input, { 512 });
+    EXPECT_EQ (after.getMagnitude (0, 0, 4096), 0.0f);
+    EXPECT_EQ (after.getMagnitude (1, 0, 4096), 0.0f);
+    EXPECT_EQ (maxDiff (after, processorRender ({ { ParamIDs::reverbMix, 60.0f }, { ParamIDs::reverbSize, 90.0f } }, input, { 512 })),
+               0.0f);
 }
 
 // A port the host leaves alone never overrides a value set another way (a
@@ -471,11 +561,11 @@ struct Triple
 
 std::vector<Triple> readTurtle (const juce::File& file)
 {
-    juce::ChildProcess sordi;
     std::vector<Triple> triples;
-    if (! sordi.start (juce::StringArray { "sordi", "-i", "turtle", "-o", "ntriples", file.getFullPathName() }))
+    const auto sordi = test::runChild ({ "sordi", "-i", "turtle", "-o", "ntriples", file.getFullPathName() });
+    if (sordi.exitCode != 0)
         return triples;
-    const auto lines = juce::StringArray::fromLines (sordi.readAllProcessOutput());
+    const auto lines = juce::StringArray::fromLines (sordi.output);
     for (auto line : lines)
     {
         line = line.trim();

@@ -1,6 +1,7 @@
 #include "GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <atomic>
 #include <chrono>
@@ -44,4 +45,19 @@ TEST (MessageDispatch, AMessagePostedHereRunsWhileAnotherThreadPosts)
     test::dispatchPendingMessages();
     std::printf ("messages not yet run when the system queue looked empty: %d of 2000\n", missedByTheSystemQueue);
     EXPECT_EQ (missed, 0);
+}
+
+// A loop that cannot get through its queue in time (here a message that
+// blocks longer than the time given) fails the test: what a test checks
+// after it ("nothing was sent back") would otherwise pass on nothing.
+TEST (MessageDispatch, AStuckLoopFailsTheTest)
+{
+    auto after = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([] { std::this_thread::sleep_for (std::chrono::milliseconds (600)); });
+    juce::MessageManager::callAsync ([after] { *after = true; });
+    EXPECT_NONFATAL_FAILURE (test::dispatchPendingMessages (1000, 200), "did not get through its queue");
+
+    // What was left runs on the next call, which then fails nothing.
+    test::dispatchPendingMessages();
+    EXPECT_TRUE (*after);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace test;
 
@@ -213,4 +214,46 @@ TEST (ReductionMeters, RiseAndFallLikeTheLevelMeters)
         v *= 0.92f;
         EXPECT_NEAR (h.proc->gainReduction.load(), v, 1e-4f);
     }
+}
+
+TEST (ReductionMeters, AFallingToneIsFollowedNotUndershot)
+{
+    // The reading falls by at most 8 % a block, but never below the block's
+    // own reduction. A 100 Hz tone at -6 dBFS that then dies away by 0.2 dB a
+    // block (its reduction easing by 0.15 dB a block at 4:1, far less than
+    // 8 %): after each block the meter reads that block's reduction as
+    // measured from the audio, all the way down.
+    auto h = compressorOnly (-30.0f, 4.0f);
+    h.set (ParamIDs::compRelease, 5.0f); // the envelope follows the falling crests
+    const int steady = 48000, falling = 60;
+    const auto tone = sine (2, steady + falling * block, 100.0, fs, 0.5f);
+    juce::AudioBuffer<float> in (2, tone.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+        {
+            const double blocksFalling = std::max (0, i - steady) / (double) block;
+            in.setSample (ch, i, tone.getSample (ch, i) * (float) std::pow (10.0, -0.2 * blocksFalling / 20.0));
+        }
+
+    auto out = in;
+    juce::AudioBuffer<float> first (out.getArrayOfWritePointers(), 2, 0, steady);
+    h.process (first);
+    EXPECT_NEAR (h.proc->gainReduction.load(), 17.98, 0.05);
+
+    double smallestError = 100.0, largestError = 0.0;
+    for (int b = 0; b < falling; ++b)
+    {
+        const int start = steady + b * block;
+        juce::AudioBuffer<float> one (out.getArrayOfWritePointers(), 2, start, block);
+        h.process (one);
+        const double measured = measuredReduction (in, out, start, block, 0.05f);
+        const double meter = h.proc->gainReduction.load();
+        ASSERT_NEAR (meter, measured, 0.02) << "block " << b << " of the fall";
+        smallestError = std::min (smallestError, meter - measured);
+        largestError = std::max (largestError, meter - measured);
+    }
+    // The last block starts 11.8 dB down, with 9.1 dB of reduction left at
+    // its first crest: where an 8 % fall alone would read 0.1 dB.
+    EXPECT_NEAR (h.proc->gainReduction.load(), (20.0 * std::log10 (0.5) - 11.8 + 30.0) * 0.75, 0.1);
+    std::printf ("falling tone: the meter within %+.4f .. %+.4f dB of the measured reduction\n", smallestError, largestError);
 }

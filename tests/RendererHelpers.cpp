@@ -1,5 +1,7 @@
 #include "RendererHelpers.h"
 
+#include "ChildRun.h"
+
 #include <gtest/gtest.h>
 
 namespace test
@@ -8,21 +10,11 @@ RenderRun runRenderer (const juce::StringArray& args)
 {
     juce::StringArray cmd { ONDREL_RENDER_EXE };
     cmd.addArray (args);
-    juce::ChildProcess child;
-    // Under Wine, starting a process fails now and then on a busy machine
-    // (seen once in a few hundred starts): a failed start is tried again.
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && ! started; ++attempt)
-    {
-        if (attempt > 0)
-            juce::Thread::sleep (200);
-        started = child.start (cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-    }
-    if (! started)
+    // A renderer killed by a signal, or one that hangs, fails the test here.
+    const auto run = runChild (cmd);
+    if (! run.started)
         return { -1, "could not start" };
-    auto text = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    return { (int) child.getExitCode(), text };
+    return { run.exitCode, run.output };
 }
 
 void writeWav (const juce::File& f, const juce::AudioBuffer<float>& audio, double sr, int bits)

@@ -10,7 +10,7 @@ namespace test
 {
 struct RenderRun
 {
-    int exitCode;
+    int exitCode;        // 128 + the signal's number when one killed it (which fails the test too)
     juce::String output; // stdout and stderr together
 };
 

@@ -12,7 +12,12 @@ TEST (Renderer, RendersLikeAHostAndSaysWhatItDid)
 {
     TempDir t;
     const auto in = t.dir.getChildFile ("in.wav");
-    writeWav (in, sine (2, 44100, 2500.0, 44100.0, 0.1f), 44100.0);
+    // Different content per channel: 2.5 kHz on the left, 700 Hz and noise
+    // on the right, so that a swapped, dropped or mixed channel shows.
+    auto stereo = sine (2, 44100, 2500.0, 44100.0, 0.1f);
+    stereo.copyFrom (1, 0, sine (1, 44100, 700.0, 44100.0, 0.25f), 0, 0, 44100);
+    stereo.addFrom (1, 0, noise (1, 44100, 0.05f, 3), 0, 0, 44100);
+    writeWav (in, stereo, 44100.0);
 
     auto r = runRenderer ({ "--set", "midGain=18", "--set", "toneBypass=0", in.getFullPathName(), t.path ("out.wav") });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -32,7 +37,8 @@ TEST (Renderer, RendersLikeAHostAndSaysWhatItDid)
     h.set (ParamIDs::midGain, 18.0f);
     h.prepare();
     auto expected = h.render (readAudio (in).audio); // the file's own 24-bit samples
-    EXPECT_LT (maxAbsDiff (expected, out.audio, 1, 0, 44100), 2.0f / (1 << 23));
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (maxAbsDiff (expected, out.audio, ch, 0, 44100), 2.0f / (1 << 23)) << "channel " << ch;
 
     // Mono, float output, another block size and tail.
     writeWav (in, sine (1, 8000, 440.0, 22050.0, 0.5f), 22050.0, 16);

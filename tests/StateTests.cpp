@@ -199,13 +199,22 @@ TEST (State, TolerantRestoreRules)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Ondrel");
 
+    // The tolerated state, saved and restored into a fresh instance, comes
+    // back whole, the parts this version does not know included (with a
+    // window size marked as set, which a restore takes).
+    p.savedWindowSizeSet = true;
+    OndrelAudioProcessor restored;
+    ASSERT_FALSE (restored.createFullState().isEquivalentTo (p.createFullState()));
+    const auto saved = chunkOf (p);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (restored.createFullState().isEquivalentTo (p.createFullState()))
+        << restored.createFullState().toXmlString() << "\n" << p.createFullState().toXmlString();
+    EXPECT_TRUE (restored.createFullState().getChildWithProperty ("id", "futureKnob").isValid());
+
     // A size marked as not set leaves the saved size alone.
     auto m2 = chunkFromText ("<PARAMETERS uiSavedWindowSizeSet=\"0\" uiSavedWindowWidth=\"1500\" uiSavedWindowHeight=\"810\"/>");
     p.setStateInformation (m2.getData(), (int) m2.getSize());
     EXPECT_EQ (p.savedWindowWidth.load(), 900.0f);
-
-    // Two snapshots with nothing in between are equivalent.
-    EXPECT_TRUE (p.createFullState().isEquivalentTo (p.createFullState()));
 }
 
 TEST (State, RestoreIsAtomicForTheAudioThread)

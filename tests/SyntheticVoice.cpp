@@ -106,9 +106,7 @@ SyntheticVoice::Made SyntheticVoice::make() const
         double previous = 0.0;
         for (size_t i = 0; i < phraseLength; ++i)
         {
-            const double t = (double) (start + i) / fs;
-            const double f0 = f0Low + (f0High - f0Low) * 0.5 * (1.0 - std::cos (2 * kPi * t / 2.7));
-            phase += f0 / fs;
+            phase += fundamentalAt ((double) (start + i) / fs) / fs;
             double pulse = 0.0;
             if (phase >= 1.0)
             {
@@ -201,6 +199,21 @@ SyntheticVoice::Made SyntheticVoice::make() const
         for (size_t i = 0; i < total; ++i)
             made.audio.setSample (ch, (int) i, (float) out[i]);
     return made;
+}
+
+double SyntheticVoice::fundamentalAt (double t) const
+{
+    return f0Low + (f0High - f0Low) * 0.5 * (1.0 - std::cos (2 * kPi * t / 2.7));
+}
+
+double SyntheticVoice::lowestSustainedFundamental (const Made& made) const
+{
+    std::vector<double> f0;
+    for (auto [start, end] : made.phrases)
+        for (int i = start; i < end; ++i)
+            f0.push_back (fundamentalAt (i / sampleRate));
+    std::sort (f0.begin(), f0.end());
+    return f0[f0.size() / 20];
 }
 
 std::vector<int> louderHalfBlocks (const juce::AudioBuffer<float>& input, const std::vector<std::pair<int, int>>& phrases, int block)

@@ -39,6 +39,13 @@ struct SyntheticVoice
     Made make() const;
 
     double sibilanceCentre() const { return 0.5 * (sibilanceLow + sibilanceHigh); }
+
+    // The fundamental the voice is made with at a time (s).
+    double fundamentalAt (double t) const;
+
+    // The 5th percentile of that fundamental over the voiced phrases: the
+    // lowest pitch the voice sustains, known without listening to it.
+    double lowestSustainedFundamental (const Made&) const;
 };
 
 // Blocks of `block` samples inside the phrases whose input level is at or

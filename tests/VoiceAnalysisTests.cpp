@@ -101,20 +101,24 @@ TEST (VoiceAnalysis, SyntheticVoicesGetTheirOwnSettings)
         SCOPED_TRACE (describe (r).toStdString());
         ASSERT_TRUE (r.ok());
 
+        // 0.7 times the lowest pitch the voice sustains, known from how it
+        // was made; the pitch tracker's frames leave a few per cent.
         const float hpf = value (r, ParamIDs::hpfFreq);
-        EXPECT_GE (hpf, 0.5 * c.f0Low);
-        EXPECT_LE (hpf, 0.95 * c.f0Low);
+        const double lowest = synth.lowestSustainedFundamental (voice);
+        EXPECT_NEAR (hpf / (0.7 * lowest), 1.0, 0.04) << "the lowest sustained fundamental is " << lowest << " Hz";
 
         EXPECT_NEAR (value (r, ParamIDs::deEssFreq), synth.sibilanceCentre(), 0.15 * synth.sibilanceCentre());
         EXPECT_GT (value (r, ParamIDs::deEssAmount), 0.0f);
 
+        // The threshold is set for a median of 4.5 dB off the louder half:
+        // measured on the audio (4.44 to 4.63 dB here), within a band that a
+        // model 1 dB off would leave.
         const double reduction = measuredLoudHalfReduction (synth, voice, r);
-        EXPECT_GE (reduction, 2.0);
-        EXPECT_LE (reduction, 8.0);
-        std::printf ("[ assist   ] %.0f Hz, %d ch, fundamental %.0f-%.0f Hz, sibilance %.0f-%.0f Hz: hpfFreq %.0f (%.2f of the "
-                     "lowest), deEssFreq %.0f (%+.1f %% of the centre), deEssAmount %.0f, compThresh %.1f, compRatio %.1f, "
+        EXPECT_NEAR (reduction, 4.5, 0.5);
+        std::printf ("[ assist   ] %.0f Hz, %d ch, fundamental %.0f-%.0f Hz, sibilance %.0f-%.0f Hz: hpfFreq %.0f (%.3f of the "
+                     "lowest sustained), deEssFreq %.0f (%+.1f %% of the centre), deEssAmount %.0f, compThresh %.1f, compRatio %.1f, "
                      "compMakeup %.1f, loud-half reduction measured %.2f dB\n",
-                     c.rate, c.channels, c.f0Low, c.f0High, c.sibilanceLow, c.sibilanceHigh, hpf, hpf / c.f0Low,
+                     c.rate, c.channels, c.f0Low, c.f0High, c.sibilanceLow, c.sibilanceHigh, hpf, hpf / lowest,
                      value (r, ParamIDs::deEssFreq), 100.0 * (value (r, ParamIDs::deEssFreq) / synth.sibilanceCentre() - 1.0),
                      value (r, ParamIDs::deEssAmount), value (r, ParamIDs::compThresh), value (r, ParamIDs::compRatio),
                      value (r, ParamIDs::compMakeup), reduction);

@@ -209,6 +209,16 @@ OversampledSaturation::OversampledSaturation()
     assignAllPasses (halfBand3, PolyphaseHalfBand::design (transition3, stopAttenuationDb));
 }
 
+bool OversampledSaturation::useAvx2Stages (bool on) noexcept
+{
+#if ONDREL_STAGES_AVX2
+    useAvx2 = on && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    useAvx2 = false;
+#endif
+    return useAvx2 == on;
+}
+
 void OversampledSaturation::prepare (double sampleRate, int maxChannels)
 {
     numStages = 1;

@@ -44,6 +44,10 @@ public:
 
     static constexpr double passEdge = 20000.0 / 44100.0; // times the host rate
 
+    // For tests: runs the stages built for AVX2 and FMA (true) or those for
+    // any processor (false). False when this processor cannot do as asked.
+    bool useAvx2Stages (bool) noexcept;
+
 private:
     template <std::size_t N>
     struct AllPasses

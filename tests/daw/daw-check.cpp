@@ -8,8 +8,10 @@
 //   daw-check dump A B OFFSET FROM COUNT [EVERY]  A's first channel beside B's, and A/B
 //   daw-check info IN                      channels, rate, frames, peak
 //   daw-check silent IN                    exit 3 when IN is silent (peak < 1e-5)
-//   daw-check compare A B OFFSET TOL       A[i] against B[OFFSET + i] over A's
-//                                          length, every channel; exit 1 above TOL
+//   daw-check expect A FRAMES              exit 4 unless A has FRAMES frames and is
+//                                          not silent (peak at least 1e-3)
+//   daw-check compare A B OFFSET TOL FRAMES  as expect, then A[i] against B[OFFSET + i]
+//                                          over A's length, every channel; exit 1 above TOL
 //   daw-check event A BEFORE AFTER OFFSET FROM AT EARLY LATE SETTLE END [noafter]
 //       a change at sample AT of A: A equals BEFORE[OFFSET + i] (within 1e-6)
 //       from FROM up to where the change lands, which must be within [AT - EARLY, AT + LATE];
@@ -137,6 +139,19 @@ float peakOf (const Audio& a)
     return peak;
 }
 
+// What any comparison checks first: A has the length it should and carries
+// a signal, so that an empty, cut or silent output cannot pass for equal.
+bool lengthAndLevel (const Audio& a, size_t frames)
+{
+    const float peak = peakOf (a);
+    if (a.frames() != frames || ! (peak >= 1.0e-3f))
+    {
+        std::printf ("%zu frames (expected %zu), peak %.3g (at least 1e-3 expected)\n", a.frames(), frames, (double) peak);
+        return false;
+    }
+    return true;
+}
+
 // B's channel for A's channel ch: a mono B serves every channel of A.
 const std::vector<float>& channelFor (const Audio& b, size_t ch) { return b.channels[std::min (ch, b.channels.size() - 1)]; }
 
@@ -255,12 +270,22 @@ int run (int argc, char** argv)
         std::printf ("peak %.6g over %zu frames\n", (double) peak, in.frames());
         return peak < 1.0e-5f || in.frames() == 0 ? 3 : 0;
     }
+    if (cmd == "expect")
+    {
+        const auto a = readWav (arg (2));
+        if (! lengthAndLevel (a, (size_t) std::stoull (arg (3))))
+            return 4;
+        std::printf ("%zu frames, peak %.3g\n", a.frames(), (double) peakOf (a));
+        return 0;
+    }
     if (cmd == "compare")
     {
         const auto a = readWav (arg (2));
         const auto b = readWav (arg (3));
         const long long offset = std::stoll (arg (4));
         const double tol = std::stod (arg (5));
+        if (! lengthAndLevel (a, (size_t) std::stoull (arg (6))))
+            return 4;
         if (b.rate != a.rate || (size_t) offset + a.frames() > b.frames())
             throw std::runtime_error ("the reference is shorter or at another rate");
         const auto d = differ (a, b, offset, 0, a.frames());
@@ -332,7 +357,7 @@ int run (int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf (stderr, "usage: daw-check channel|pad|info|silent|compare|event ... (see the source)\n");
+    std::fprintf (stderr, "usage: daw-check channel|pad|info|silent|expect|compare|event ... (see the source)\n");
     return 2;
 }
 } // namespace

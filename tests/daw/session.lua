@@ -53,6 +53,8 @@ local PARAMS = {
 	compThresh = { "Comp Threshold", -60, 0 },
 	compMakeup = { "Comp Makeup", 0, 24 },
 	characterBypass = { "Character Bypass", 0, 1 },
+	deEssFreq = { "De-Esser Freq", 3000, 10000 },
+	deEssAmount = { "De-Esser Amount", 0, 100 },
 	width = { "Width", 0, 200 },
 	reverbMix = { "Reverb Mix", 0, 100 },
 	outputGain = { "Output Gain", -48, 48 },
@@ -232,10 +234,19 @@ end
 
 -- The output controls of each LV2 on a plain track, which Ardour's generic
 -- panel draws as meters, read as the transport plays the voice: "track
--- largest-value label" lines, the largest of 60 readings 50 ms apart.
+-- largest-value label" lines, the largest of 60 readings 50 ms apart. The
+-- Character section (off in the setting) is switched on first, its de-esser
+-- at 4 kHz and 60 %, so that it works on the voice's sibilants (1.7 dB at
+-- most in ondrel-render's meters).
+local DE_ESSING = { { "characterBypass", 0 }, { "deEssFreq", 4000 }, { "deEssAmount", 60 } }
 local function report_outputs (file)
 	local outputs = {}
 	for plan, proc in plain_lv2s () do
+		local byId = controls (proc, plan.format)
+		for _, s in ipairs (DE_ESSING) do
+			assert (byId[s[1]], "no control for " .. s[1])
+			byId[s[1]]:set_value (toControl (plan.format, s[1], s[2]), PBD.GroupControlDisposition.NoGroup)
+		end
 		local plugin = proc:to_insert ():plugin (0)
 		-- Ardour reads a control by its place among the control ports.
 		local nth = 0

@@ -54,17 +54,26 @@ finish() { # NAME
 }
 
 # A host's output against the renderer's, over the host's length (the
-# renderer adds the reverb's tail), every channel; the channel counts must agree.
-same_audio() { # HOST_OUT REFERENCE TOLERANCE
-    local a b
-    a=$("$check" info "$1" | cut -d' ' -f1) && b=$("$check" info "$2" | cut -d' ' -f1) || return 1
+# renderer adds the reverb's tail), every channel; first the host's output
+# must have the input's length and carry a signal, and the channel counts agree.
+same_audio() { # HOST_OUT REFERENCE TOLERANCE INPUT
+    local a b frames
+    a=$("$check" info "$1" | cut -d' ' -f1) && b=$("$check" info "$2" | cut -d' ' -f1) \
+        && frames=$("$check" info "$4" | cut -d' ' -f3) || return 1
     [ "$a" = "$b" ] || { echo "the host wrote $a channels, the renderer $b"; return 1; }
-    "$check" compare "$1" "$2" 0 "$3"
+    "$check" compare "$1" "$2" 0 "$3" "$frames"
 }
 # A setting must reach the audio: the output is far from the plug-in's defaults.
 differs() { # HOST_OUT DEFAULTS_RENDER
-    if "$check" compare "$1" "$2" 0 1e-3 > "$work/differs.txt"; then
+    local frames rc
+    frames=$("$check" info "$1" | cut -d' ' -f3) || return 1
+    "$check" compare "$1" "$2" 0 1e-3 "$frames" > "$work/differs.txt"
+    rc=$?
+    if [ $rc -eq 0 ]; then
         echo "equals the defaults' render: the setting did not reach the audio ($(cat "$work/differs.txt"))"
+        return 1
+    elif [ $rc -ne 1 ]; then
+        echo "cannot compare: $(cat "$work/differs.txt")"
         return 1
     fi
     echo "differs from the defaults' render ($(cut -d' ' -f1-3 "$work/differs.txt"))"
