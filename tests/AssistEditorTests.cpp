@@ -195,10 +195,10 @@ TEST (AssistCapture, TheWindowIsTheInputSampleForSampleBeforeTheInputGain)
     input.copyFrom (1, 0, noise (1, input.getNumSamples(), 0.2f, 5), 0, 0, input.getNumSamples());
 
     int pos = feed (h, input, 0, 3 * block, block);
-    ASSERT_TRUE (h.proc->voiceCapture.start());
+    ASSERT_TRUE (h.proc->getVoiceCapture().start());
     feed (h, input, pos, input.getNumSamples(), block);
-    ASSERT_EQ (h.proc->voiceCapture.getState(), VoiceCapture::State::full);
-    const auto captured = h.proc->voiceCapture.take();
+    ASSERT_EQ (h.proc->getVoiceCapture().getState(), VoiceCapture::State::full);
+    const auto captured = h.proc->getVoiceCapture().take();
     ASSERT_TRUE (captured.has_value());
     EXPECT_EQ (captured->sampleRate, rate);
     ASSERT_EQ ((int) captured->mono.size(), length);
@@ -212,7 +212,7 @@ TEST (AssistCapture, TheWindowIsTheInputSampleForSampleBeforeTheInputGain)
     }
     EXPECT_EQ (mismatches, 0) << "first at sample " << first << ": captured " << captured->mono[(size_t) std::max (first, 0)]
                               << ", fed " << (input.getSample (0, pos + std::max (first, 0)) + input.getSample (1, pos + std::max (first, 0))) / 2.0f;
-    EXPECT_EQ (h.proc->voiceCapture.getState(), VoiceCapture::State::idle);
+    EXPECT_EQ (h.proc->getVoiceCapture().getState(), VoiceCapture::State::idle);
 }
 
 TEST (AssistCapture, CancelStopsListeningAndANewStartBeginsAfresh)
