@@ -311,6 +311,15 @@ TEST (RendererAssist, SavePresetFollowsTheStoresRules)
         EXPECT_TRUE (r.output.contains (c.says)) << r.output;
         EXPECT_FALSE (t.dir.getChildFile ("x.wav").exists()) << c.says;
     }
+#if ! JUCE_WINDOWS
+    // An empty argument of its own, which the framework's argument list
+    // drops: the input must not become the preset's name (the test's child
+    // runner passes it as it is on POSIX).
+    r = runRenderer ({ "--assist", "--save-preset", "", in.getFullPathName(), t.path ("x.wav") });
+    EXPECT_EQ (r.exitCode, 1);
+    EXPECT_TRUE (r.output.contains ("--save-preset: an empty name is not a preset")) << r.output;
+    EXPECT_FALSE (t.dir.getChildFile ("x.wav").exists());
+#endif
     EXPECT_EQ (proc.getUserPresetNames(), before);
 }
 
