@@ -116,6 +116,15 @@ void TruePeakLimiter::prepare (const juce::dsp::ProcessSpec& spec)
         for (auto& v : c) // unity gain at DC
             v = (float) (v / sum);
     }
+    float largestSum = 0.0f;
+    for (const auto& c : phases)
+    {
+        float sum = 0.0f;
+        for (auto v : c)
+            sum += std::abs (v);
+        largestSum = std::max (largestSum, sum);
+    }
+    quietFactor = 0.999f / largestSum;
 
     history.assign ((size_t) numChannels, std::vector<float> ((size_t) (historyLength + maxBlock), 0.0f));
     interpolated.assign ((size_t) ((oversampling - 1) * maxBlock), 0.0f);
@@ -176,12 +185,28 @@ void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, const Settings&
 
 void TruePeakLimiter::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, float threshold) noexcept
 {
-    detect (buffer, start, n);
-
-    for (int i = 0; i < n; ++i)
+    const bool quiet = detect (buffer, start, n, threshold);
+    const bool atRest = released == 1.0 && average1.nonZero == 0 && average2.nonZero == 0
+                        && minimumGain[(size_t) minimumFront] == 1.0f;
+    if (quiet && atRest)
     {
-        const float peak = peaks[(size_t) i];
-        gains[(size_t) i] = nextGain (peak > threshold ? threshold / peak : 1.0f);
+        // What nextGain would do with a need of 1 throughout: the averages'
+        // rings hold zeros wherever they stand.
+        std::fill (gains.begin(), gains.begin() + n, 1.0f);
+        interval += n;
+        minimumFront = 0;
+        minimumCount = 1;
+        minimumIndex[0] = interval - 1;
+        minimumGain[0] = 1.0f;
+        limitingShare *= std::pow (1.0 - shareCoefficient, (double) n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float peak = peaks[(size_t) i];
+            gains[(size_t) i] = nextGain (peak > threshold ? threshold / peak : 1.0f);
+        }
     }
 
     const int channels = std::min (numChannels, buffer.getNumChannels());
@@ -202,8 +227,38 @@ void TruePeakLimiter::processChunk (juce::AudioBuffer<float>& buffer, int start,
     delayWrite = (delayWrite + n) & delayMask;
 }
 
-void TruePeakLimiter::detect (juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+bool TruePeakLimiter::detect (juce::AudioBuffer<float>& buffer, int start, int n, float threshold) noexcept
 {
+    const int channels = std::min (numChannels, buffer.getNumChannels());
+
+    // No interpolated point can exceed the threshold where every sample its
+    // taps read stays under threshold / (the largest sum of |coefficients|).
+    bool quiet = true;
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* h = history[(size_t) c].data();
+        std::copy_n (buffer.getReadPointer (c, start), n, h + historyLength);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (h, n + historyLength);
+        quiet = quiet && std::max (-range.getStart(), range.getEnd()) <= threshold * quietFactor;
+    }
+    if (quiet)
+    {
+        float last = 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* h = history[(size_t) c].data();
+            const auto& coefficients = phases[oversampling - 2];
+            float v = 0.0f;
+            for (int k = 0; k < tapsPerPhase; ++k)
+                v += coefficients[(size_t) k] * h[n - 1 + k];
+            last = std::max (last, std::abs (v));
+            std::copy_n (h + n, historyLength, h);
+        }
+        lastMagnitude = last;
+        std::fill (peaks.begin(), peaks.begin() + n, 0.0f);
+        return true;
+    }
+
     // magnitudes[0] is the previous chunk's last point; the chunk's 4n points
     // follow; the last entry is the sample that ends the chunk's last
     // interval.
@@ -211,12 +266,9 @@ void TruePeakLimiter::detect (juce::AudioBuffer<float>& buffer, int start, int n
     std::fill (m + 1, m + oversampling * n + 2, 0.0f);
     m[0] = lastMagnitude;
 
-    const int channels = std::min (numChannels, buffer.getNumChannels());
     for (int c = 0; c < channels; ++c)
     {
         auto* h = history[(size_t) c].data();
-        std::copy_n (buffer.getReadPointer (c, start), n, h + historyLength);
-
         for (int p = 0; p < oversampling - 1; ++p)
         {
             auto* out = interpolated.data() + p * maxBlock;
@@ -261,6 +313,7 @@ void TruePeakLimiter::detect (juce::AudioBuffer<float>& buffer, int start, int n
         }
         peaks[(size_t) i] = peak;
     }
+    return false;
 }
 
 float TruePeakLimiter::nextGain (float needed) noexcept

@@ -62,13 +62,15 @@ private:
 
     void processChunk (juce::AudioBuffer<float>&, int start, int numSamples, float threshold) noexcept;
     // The true peak of each interval that the chunk's samples complete
-    // (linked over channels) into peaks[0, numSamples).
-    void detect (juce::AudioBuffer<float>&, int start, int numSamples) noexcept;
+    // (linked over channels) into peaks[0, numSamples); true (and peaks of 0)
+    // when no point of the chunk can reach the threshold.
+    bool detect (juce::AudioBuffer<float>&, int start, int numSamples, float threshold) noexcept;
     float nextGain (float neededGain) noexcept;
 
     // Interpolation coefficients for the points 1/4, 2/4 and 3/4 of the way
     // from sample 7 to sample 8 of 16.
     std::array<std::array<float, tapsPerPhase>, oversampling - 1> phases {};
+    float quietFactor = 0.0f; // 1 / the largest sum of |coefficients| of a phase
 
     double sampleRate = 44100.0;
     int numChannels = 0, maxBlock = 0;
