@@ -160,36 +160,61 @@ struct Case
 };
 } // namespace
 
-// A tone at a quarter of the rate and 45 degrees: its samples sit at 0.707 of
-// its true peak, halfway between them. Driven 6 dB over the ceiling, the
-// output's true peak stays at or under the ceiling and its samples at 3 dB
-// under: a limiter watching only the samples would stop them at the ceiling
-// and leave the true peak 3.01 dB over it.
+// A tone at a quarter of the rate whose crests fall between the samples: at
+// 45 degrees halfway (its samples at 0.707 of its true peak), at 56.25 degrees
+// 3/8 of the way, between the points a plain 4x reading takes (0.17 dB low
+// there). Driven 6 dB over the ceiling, the output's true peak stays at or
+// under the ceiling and its samples 3 dB (1.6 dB) under: a limiter watching
+// only the samples would stop them at the ceiling and leave the true peak
+// 3.01 dB (1.6 dB) over it.
 TEST (TruePeakLimiter, HoldsTheTruePeakBetweenSamples)
 {
-    for (const auto& c : { Case { 44100.0, -1.0f }, Case { 48000.0, -6.0f }, Case { 96000.0, 0.0f }, Case { 48000.0, -12.0f } })
+    struct Tone
     {
-        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, ceiling " << c.ceilingDB);
+        double sampleRate;
+        float ceilingDB;
+        double phaseDegrees;
+    };
+    for (const auto& c : { Tone { 44100.0, -1.0f, 45.0 }, Tone { 48000.0, -6.0f, 45.0 }, Tone { 96000.0, 0.0f, 45.0 },
+                           Tone { 48000.0, -12.0f, 45.0 }, Tone { 44100.0, -1.0f, 56.25 }, Tone { 96000.0, -3.0f, 56.25 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, ceiling " << c.ceilingDB << ", phase " << c.phaseDegrees);
         const int n = (int) (0.4 * c.sampleRate);
         const float amplitude = fromDB (c.ceilingDB + 6.0);
+        const double phase = c.phaseDegrees * pi / 180.0;
         juce::AudioBuffer<float> input (2, n);
         for (int i = 0; i < n; ++i)
         {
-            const float v = amplitude * (float) std::sin (pi / 2.0 * i + pi / 4.0);
+            const float v = amplitude * (float) std::sin (pi / 2.0 * i + phase);
             input.setSample (0, i, v);
             input.setSample (1, i, -v);
         }
-        ASSERT_NEAR (test::dB (samplePeak (input, 0, n) / amplitude), -3.01, 0.01);
+        const double samplesUnderDB = test::dB (std::max (std::sin (phase), std::cos (phase)));
+        ASSERT_NEAR (test::dB (samplePeak (input, 0, n) / amplitude), samplesUnderDB, 0.01);
 
         Limited run;
         limit (run, input, c.sampleRate, c.ceilingDB);
         const double peakDB = test::dB (truePeak (run.output));
         EXPECT_LE (peakDB, c.ceilingDB) << "true peak over the ceiling";
 
-        // Settled: the true peak at the ceiling, the samples 3 dB under it.
+        // Settled: the true peak at the ceiling, the samples under it.
         const int settled = n / 2;
         EXPECT_GE (test::dB (truePeak (run.output, settled, n - settled)), c.ceilingDB - 0.1);
-        EXPECT_NEAR (test::dB (samplePeak (run.output, settled, n - settled)), c.ceilingDB - 3.01, 0.1);
+        EXPECT_NEAR (test::dB (samplePeak (run.output, settled, n - settled)), c.ceilingDB + samplesUnderDB, 0.1);
+        std::printf ("[ figures  ] %.0f Hz, %.2f deg: true peak %.4f dB from the ceiling\n", c.sampleRate, c.phaseDegrees,
+                     peakDB - c.ceilingDB);
+    }
+
+    // A lone click 6 dB over the ceiling (its true peak is the sample): the
+    // gain is down before it arrives.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        juce::AudioBuffer<float> click (1, (int) (0.05 * rate));
+        click.clear();
+        click.setSample (0, click.getNumSamples() / 2, fromDB (-1.0 + 6.0));
+        Limited run;
+        limit (run, click, rate, -1.0f);
+        EXPECT_LE (test::dB (truePeak (run.output)), -1.0) << rate << " Hz";
     }
 }
 
@@ -203,12 +228,18 @@ TEST (TruePeakLimiter, SteadySineAtTheCeilingAndTheLatencyReported)
     {
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, ceiling " << c.ceilingDB);
         const int n = (int) (1.0 * c.sampleRate);
-        auto input = test::sine (2, n, 1000.0, c.sampleRate, fromDB (c.ceilingDB + 6.0));
-        input.applyGain (1, 0, n, 0.25f);
+        juce::AudioBuffer<float> input (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = fromDB (c.ceilingDB + 6.0) * (float) std::sin (2.0 * pi * 1000.0 * i / c.sampleRate);
+            input.setSample (0, i, v);
+            input.setSample (1, i, 0.25f * v);
+        }
 
         Limited run;
         limit (run, input, c.sampleRate, c.ceilingDB);
-        EXPECT_LE (test::dB (truePeak (run.output)), c.ceilingDB);
+        const double peakDB = test::dB (truePeak (run.output));
+        EXPECT_LE (peakDB, c.ceilingDB);
 
         const int settled = n / 2, length = n - settled;
         EXPECT_NEAR (test::dB (truePeak (run.output, settled, length)), c.ceilingDB, 0.1);
@@ -233,8 +264,8 @@ TEST (TruePeakLimiter, SteadySineAtTheCeilingAndTheLatencyReported)
                 best = sum, bestLag = lag;
         }
         EXPECT_EQ (bestLag, latency);
-        std::printf ("[ figures  ] %.0f Hz: 1 kHz THD+N %.1f dB, latency %d samples (%.2f ms)\n", c.sampleRate, thdN,
-                     latency, 1000.0 * latency / c.sampleRate);
+        std::printf ("[ figures  ] %.0f Hz: 1 kHz true peak %.4f dB from the ceiling, THD+N %.1f dB, latency %d samples (%.2f ms)\n",
+                     c.sampleRate, peakDB - c.ceilingDB, thdN, latency, 1000.0 * latency / c.sampleRate);
     }
 }
 
@@ -305,11 +336,12 @@ TEST (TruePeakLimiter, CleanOnALowToneAndQuickAfterPops)
             const auto input = test::sine (2, n, 100.0, fs, fromDB (c.ceilingDB + 6.0));
             Limited run;
             limit (run, input, fs, c.ceilingDB);
-            EXPECT_LE (test::dB (truePeak (run.output)), c.ceilingDB);
+            const double peakDB = test::dB (truePeak (run.output));
+            EXPECT_LE (peakDB, c.ceilingDB);
             const int settled = n / 2;
             const double thdN = thdPlusNoiseDB (run.output.getReadPointer (0), settled, n - settled, 100.0, fs);
             EXPECT_LE (thdN, -60.0);
-            std::printf ("[ figures  ] %.0f Hz: 100 Hz THD+N %.1f dB\n", fs, thdN);
+            std::printf ("[ figures  ] %.0f Hz: 100 Hz true peak %.4f dB from the ceiling, THD+N %.1f dB\n", fs, peakDB - c.ceilingDB, thdN);
         }
 
         const double bedDB = c.ceilingDB - 20.0;
@@ -328,7 +360,8 @@ TEST (TruePeakLimiter, CleanOnALowToneAndQuickAfterPops)
 
         Limited run;
         limit (run, input, fs, c.ceilingDB);
-        EXPECT_LE (test::dB (truePeak (run.output)), c.ceilingDB);
+        const double peakDB = test::dB (truePeak (run.output));
+        EXPECT_LE (peakDB, c.ceilingDB);
         const int latency = run.limiter.getLatencySamples();
 
         // The gain on the bed in 5 ms windows, from the output aligned by the latency.
@@ -354,6 +387,7 @@ TEST (TruePeakLimiter, CleanOnALowToneAndQuickAfterPops)
                 EXPECT_GE (gainDB (nextStart), -0.05) << "before pop " << k + 1;
             }
         }
-        std::printf ("[ figures  ] %.0f Hz: back within 0.5 dB %.0f ms after a pop (slowest of %d)\n", fs, 1000.0 * slowest, pops);
+        std::printf ("[ figures  ] %.0f Hz: pops' true peak %.4f dB from the ceiling, back within 0.5 dB %.0f ms after a pop (slowest of %d)\n",
+                     fs, peakDB - c.ceilingDB, 1000.0 * slowest, pops);
     }
 }

@@ -22,9 +22,10 @@ constexpr double limitingShareSeconds = 0.4;
 // comes back to exactly 1 (a step 100 dB down).
 constexpr double releaseLanding = 1.0e-5;
 
-// Room for the reading's residual error and the rounding of the gain: the
-// threshold sits this far under the ceiling (0.005 dB).
-constexpr float thresholdMargin = 0.999424f;
+// Room for the reading's residual error (under 0.01 dB up to a quarter of the
+// rate) and the rounding of the gain: the threshold sits 0.02 dB under the
+// ceiling.
+constexpr float thresholdMargin = 0.9977001f;
 
 double kaiser (double x, double beta) // x in [-1, 1]
 {
