@@ -18,8 +18,9 @@ constexpr int leadSamples = 4;
 
 constexpr double fastReleaseSeconds = 0.040, slowReleaseSeconds = 1.5;
 constexpr double limitingShareSeconds = 0.4;
-// Closer than this to its target the release lands on it, so that the gain
-// comes back to exactly 1 (a step 100 dB down).
+// Closer than this to its target the release lands on it (a step 100 dB
+// down), so that after limiting the gain comes back to rest, where a quiet
+// chunk skips the detection and the gain computer.
 constexpr double releaseLanding = 1.0e-5;
 
 // Room for the reading's residual error (under 0.01 dB up to a quarter of the
