@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
+#include "dsp/TruePeakLimiter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -192,5 +193,30 @@ TEST (Allocation, HqSaturationNeverAllocates)
         total += counter.count();
     }
 
+    EXPECT_EQ (total, 0);
+}
+
+// The true-peak limiter limiting, releasing and passing through, in blocks of
+// every size up to the prepared one and beyond it, with the ceiling moving.
+TEST (Allocation, TruePeakLimiterProcessDoesNotAllocate)
+{
+#if ! ONDREL_COUNT_ALLOCATIONS
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
+#endif
+    TruePeakLimiter limiter;
+    limiter.prepare ({ 48000.0, 256, 2 });
+    const auto noise = test::noise (2, 1024, 1.5f);
+    juce::AudioBuffer<float> audio (2, 1024);
+    long total = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        const int n = round % 4 == 0 ? 1 : round % 4 == 1 ? 37 : round % 4 == 2 ? 256 : 1024;
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, 0, n);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFromWithRamp (ch, 0, noise.getReadPointer (ch), n, 1.0f, round % 8 < 4 ? 1.0f : 0.01f);
+        test::AllocationCounter counter;
+        limiter.process (block, { -1.0f - (float) (round % 12) });
+        total += counter.count();
+    }
     EXPECT_EQ (total, 0);
 }
