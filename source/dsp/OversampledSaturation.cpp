@@ -12,8 +12,7 @@
 
 #if defined (__GNUC__) || defined (__clang__)
  // The stages are compiled twice, for any processor and for one with AVX2
- // and FMA (where they take some two thirds of the time, the curve a
- // quarter), and chosen at run time: every kernel is inlined into both.
+ // and FMA, and chosen at run time: every kernel is inlined into both.
  #define ONDREL_KERNEL inline __attribute__ ((always_inline))
  #if defined (__x86_64__) || defined (__i386__)
   #define ONDREL_STAGES_AVX2 1
@@ -83,7 +82,8 @@ ONDREL_KERNEL float tanhWithinNine (float x) noexcept
 // The filters run on one or two channels at once (L lanes): the two
 // channels' recursions are independent, so the processor overlaps them.
 // Buffers hold the lanes interleaved; states are copied into locals for the
-// length of a loop, so that they can stay in registers.
+// length of a loop, so that they can stay in registers. On x86, a pair of
+// channels takes the vector kernels further down instead.
 
 // The curve over the raised signal; driven is room for as many samples.
 ONDREL_KERNEL void applyCurve (float* raised, float* driven, std::size_t m, const OversampledSaturation::Curve& curve) noexcept
@@ -357,7 +357,7 @@ ONDREL_KERNEL void downEllipticPair (const C& c, S* const* state, const float* i
     constexpr std::size_t last = N - 1, outLane = 2 * (last % 2);
     const std::size_t m = 2 * n, steps = m + last;
     const auto input = [in, m] (std::size_t t) { return t < m ? Float4::of (in[2 * t], in[2 * t + 1], 0.0f, 0.0f) : Float4::zero(); };
-    const auto emit = [&w, out, outLane] (std::size_t t)
+    const auto emit = [&w, out] (std::size_t t)
     {
         if (t >= last && (t - last) % 2 == 0)
         {
