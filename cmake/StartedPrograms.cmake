@@ -7,9 +7,13 @@
 function(ondrel_started_program var target)
     if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
         set(launcher "${CMAKE_BINARY_DIR}/launchers/${target}")
-        file(GENERATE OUTPUT "${launcher}"
-            CONTENT "#!/bin/sh\nexec \"${CMAKE_CROSSCOMPILING_EMULATOR}\" \"$<TARGET_FILE:${target}>\" \"$@\"\n"
-            FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        get_property(made GLOBAL PROPERTY ONDREL_LAUNCHER_${target})
+        if(NOT made)
+            file(GENERATE OUTPUT "${launcher}"
+                CONTENT "#!/bin/sh\nexec \"${CMAKE_CROSSCOMPILING_EMULATOR}\" \"$<TARGET_FILE:${target}>\" \"$@\"\n"
+                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+            set_property(GLOBAL PROPERTY ONDREL_LAUNCHER_${target} TRUE)
+        endif()
         set(${var} "${launcher}" PARENT_SCOPE)
     else()
         set(${var} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
