@@ -12,6 +12,15 @@ set(CMAKE_C_COMPILER ${ONDREL_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${ONDREL_TRIPLET}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${ONDREL_TRIPLET})
 
+# The same arithmetic as on x86-64: GCC fuses a * b + c into one multiply-add
+# with a single rounding wherever the processor has one, and every ARM64 has.
+# The framework's step snapping then lands a value such as 0 dB at -1.07e-6 dB
+# (a preset's 2 dB at 1.9999995 dB), so that states and presets saved on ARM
+# differ from x86-64's and the sound follows. Without fusing, the two builds
+# round alike and differ only where the C libraries' maths functions do.
+set(CMAKE_C_FLAGS_INIT "-ffp-contract=off")
+set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off")
+
 # Multiarch: the arm64 libraries live beside the build machine's under /usr
 # (/usr/lib/aarch64-linux-gnu), the headers are shared. Programs (juceaide,
 # pkg-config, help2man) are the build machine's; Debian's JUCE CMake config
