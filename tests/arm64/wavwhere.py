@@ -7,6 +7,7 @@ prints "MAXDIFF DBFS FRAME CHANNEL SECONDS VALUE DIFFERING"; exit 2 if the
 shapes differ."""
 import math, os, sys
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows"))
 from wavdiff import read  # noqa: E402
 
