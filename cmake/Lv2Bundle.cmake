@@ -6,10 +6,13 @@
 
 set(ONDREL_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Ondrel_artefacts/$<CONFIG>/LV2/Ondrel.lv2")
 
-# The Turtle generator: plain C++ on the parameter table and the presets.
-add_executable(ondrel-lv2ttl tools/lv2ttl/main.cpp source/parameters/FactoryPresets.cpp)
-target_compile_definitions(ondrel-lv2ttl PRIVATE ONDREL_LV2_URI="${ONDREL_LV2_URI}")
-target_compile_options(ondrel-lv2ttl PRIVATE -Wall -Wextra -Wshadow -Wconversion)
+# The Turtle generator: plain C++ on the parameter table and the presets. It
+# runs at build time, so a cross build runs a native build's (HostTools.cmake).
+if(NOT CMAKE_CROSSCOMPILING)
+    add_executable(ondrel-lv2ttl tools/lv2ttl/main.cpp source/parameters/FactoryPresets.cpp)
+    target_compile_definitions(ondrel-lv2ttl PRIVATE ONDREL_LV2_URI="${ONDREL_LV2_URI}")
+    target_compile_options(ondrel-lv2ttl PRIVATE -Wall -Wextra -Wshadow -Wconversion)
+endif()
 
 set(ONDREL_LV2_SOURCES
     source/lv2/Lv2Entry.cpp
@@ -51,8 +54,8 @@ set(ONDREL_LV2_TTL_FILES
     "${ONDREL_LV2_BUNDLE_DIR}/presets.ttl")
 add_custom_command(OUTPUT ${ONDREL_LV2_TTL_FILES}
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${ONDREL_LV2_BUNDLE_DIR}"
-    COMMAND ondrel-lv2ttl "${ONDREL_LV2_BUNDLE_DIR}" ${ONDREL_LV2_TTL_ARGS}
-    DEPENDS ondrel-lv2ttl "${CMAKE_BINARY_DIR}/lv2ttl-arguments.txt"
+    COMMAND ${ONDREL_RUN_ondrel-lv2ttl} "${ONDREL_LV2_BUNDLE_DIR}" ${ONDREL_LV2_TTL_ARGS}
+    DEPENDS ${ONDREL_RUN_ondrel-lv2ttl_DEPENDS} "${CMAKE_BINARY_DIR}/lv2ttl-arguments.txt"
     COMMENT "Writing the LV2 bundle's Turtle"
     VERBATIM)
 add_custom_target(Ondrel_LV2_Turtle DEPENDS ${ONDREL_LV2_TTL_FILES})

@@ -29,23 +29,23 @@ foreach(size IN LISTS icon_sizes)
     list(APPEND icon_files "${generated}/icons/${size}x${size}/apps/ondrel.png")
 endforeach()
 add_custom_command(OUTPUT ${icon_files}
-    COMMAND ondrel-icons "${generated}/icons" ondrel ${icon_sizes}
-    DEPENDS ondrel-icons
+    COMMAND ${ONDREL_RUN_ondrel-icons} "${generated}/icons" ondrel ${icon_sizes}
+    DEPENDS ${ONDREL_RUN_ondrel-icons_DEPENDS}
     COMMENT "Drawing the application icons"
     VERBATIM)
 
 # Man pages made from each command's --help and --version, so that they
 # cannot drift from the options the commands really take; compressed as
-# Debian keeps them.
+# Debian keeps them. (A cross build asks the build machine's commands.)
 set(man_pages)
 function(ondrel_man_page command executable_target description)
     set(page "${generated}/man/${command}.1.gz")
     add_custom_command(OUTPUT "${page}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${generated}/man"
         COMMAND "${HELP2MAN}" --no-info --section=1 "--name=${description}"
-                "--output=${generated}/man/${command}.1" "$<TARGET_FILE:${executable_target}>"
+                "--output=${generated}/man/${command}.1" "${ONDREL_RUN_${executable_target}}"
         COMMAND "${GZIP}" -9nf "${generated}/man/${command}.1"
-        DEPENDS ${executable_target}
+        DEPENDS ${ONDREL_RUN_${executable_target}_DEPENDS}
         COMMENT "Writing the man page of ${command}"
         VERBATIM)
     set(man_pages ${man_pages} "${page}" PARENT_SCOPE)

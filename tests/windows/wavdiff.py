@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Largest absolute sample difference between two WAV files of the same shape
 (16/24-bit PCM or 32-bit float), as a number and in dBFS. Standard library only.
-    wavdiff.py A.wav B.wav   prints "MAXDIFF DBFS"; exit 2 if the shapes differ"""
+    wavdiff.py A.wav B.wav   prints "MAXDIFF DBFS"; exit 2 if the shapes differ
+Other scripts import read() from it."""
 import array, math, struct, sys
 
 
@@ -35,9 +36,10 @@ def read(path):
     return (channels, rate), values
 
 
-(shape_a, a), (shape_b, b) = read(sys.argv[1]), read(sys.argv[2])
-if shape_a != shape_b or len(a) != len(b):
-    print(f"shape differs: {shape_a} {len(a)} vs {shape_b} {len(b)}")
-    sys.exit(2)
-diff = max((abs(x - y) for x, y in zip(a, b)), default=0.0)
-print(f"{diff:.3e} {20 * math.log10(diff) if diff > 0 else float('-inf'):.1f}")
+if __name__ == "__main__":
+    (shape_a, a), (shape_b, b) = read(sys.argv[1]), read(sys.argv[2])
+    if shape_a != shape_b or len(a) != len(b):
+        print(f"shape differs: {shape_a} {len(a)} vs {shape_b} {len(b)}")
+        sys.exit(2)
+    diff = max((abs(x - y) for x, y in zip(a, b)), default=0.0)
+    print(f"{diff:.3e} {20 * math.log10(diff) if diff > 0 else float('-inf'):.1f}")
