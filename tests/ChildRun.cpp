@@ -168,7 +168,9 @@ ChildRun runChild (const juce::StringArray& command, int timeoutMs)
 {
     auto run = spawn (command, timeoutMs);
    #if JUCE_WINDOWS
-    const bool crashed = ((juce::uint32) run.exitCode & 0xC0000000u) == 0xC0000000u;
+    // A program that never started (not installed for Windows) has no exit
+    // status to read: its caller decides whether that fails.
+    const bool crashed = run.started && ((juce::uint32) run.exitCode & 0xC0000000u) == 0xC0000000u;
    #else
     const bool crashed = run.signal != 0;
    #endif
