@@ -42,7 +42,7 @@ public:
 
     SignalChain();
 
-    // Sizes everything for the spec (blocks of at least 8192 samples; mono or
+    // Sizes everything for the host's rate and block size (blocks of at least 8192 samples; mono or
     // stereo) and starts on the settings as reset() does. Allocates: call it
     // from the host's prepare only.
     void prepare (const juce::dsp::ProcessSpec&, const ChainSettings&);
