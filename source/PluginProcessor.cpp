@@ -95,7 +95,26 @@ void OndrelAudioProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, b
     // What the host sends, before the input gain.
     voiceCapture->capture (buffer, getTotalNumInputChannels());
 
+    followTransport();
     chain.process (buffer, currentSettings(), bypassedByHost);
+}
+
+void OndrelAudioProcessor::followTransport() noexcept
+{
+    // A host without a play head, or one that gives no position, says
+    // nothing about its transport: nothing is reset.
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    const bool playing = position->getIsPlaying();
+    if (playing && transportKnownStopped)
+        resetIntegratedLoudness();
+    transportKnownStopped = ! playing;
 }
 
 //==============================================================================

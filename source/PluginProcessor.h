@@ -121,6 +121,16 @@ public:
     std::atomic<float>& outputLevelRight { chain.meters.outputLevelRight };
     std::atomic<float>& gainReduction { chain.meters.gainReduction };
     std::atomic<float>& deEssReduction { chain.meters.deEssReduction };
+    // The output's loudness in LUFS (-inf: silence, or nothing measured):
+    // the editor's loudness read-outs, the LV2 client's loudness output
+    // ports and the renderer read them.
+    std::atomic<float>& momentaryLoudness { chain.meters.momentaryLoudness };
+    std::atomic<float>& shortTermLoudness { chain.meters.shortTermLoudness };
+    std::atomic<float>& integratedLoudness { chain.meters.integratedLoudness };
+
+    // Starts the integrated loudness over (at the next block; any thread).
+    // It also starts over when the host's transport starts from a stop.
+    void resetIntegratedLoudness() noexcept { chain.requestIntegratedLoudnessReset(); }
 
     PresetManager presetManager;
 
@@ -145,6 +155,10 @@ public:
 
 private:
     void processHostBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed);
+    // Resets the integrated loudness when the host says its transport has
+    // just started from a stop (audio thread).
+    void followTransport() noexcept;
+    bool transportKnownStopped = false;
     void stepHistory (bool redo);
     // What the chain is set to now, read from the parameters.
     ChainSettings currentSettings() const noexcept { return ChainSettings::read (params, fullState.hqSaturation.load()); }

@@ -6,6 +6,7 @@
 #include "dsp/TruePeakLimiter.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -219,4 +220,59 @@ TEST (Allocation, TruePeakLimiterProcessDoesNotAllocate)
         total += counter.count();
     }
     EXPECT_EQ (total, 0);
+}
+
+// The output loudness meter through every path it has: 100 ms steps ending
+// inside blocks and on their edges, gating blocks feeding the integrated
+// measure, resets asked for by the editor and by the host's transport
+// starting, the pause while bypassed, in stereo and in mono.
+TEST (Allocation, LoudnessMeterNeverAllocates)
+{
+#if ! ONDREL_COUNT_ALLOCATIONS
+    GTEST_SKIP() << ONDREL_NOT_COUNTING_BECAUSE;
+#endif
+    struct Transport : juce::AudioPlayHead
+    {
+        bool playing = false;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            return info;
+        }
+    };
+
+    for (const int channels : { 2, 1 })
+    {
+        test::Harness h (48000.0, 480, channels);
+        h.everyStage();
+        Transport transport;
+        h.proc->setPlayHead (&transport);
+
+        auto audio = test::noise (channels, 48000, 0.5f);
+        juce::MidiBuffer midi;
+        long total = 0;
+        int position = 0;
+
+        for (int round = 0; round < 200; ++round)
+        {
+            transport.playing = (round / 20) % 2 == 0;
+            h.set (ParamIDs::mainBypass, round >= 150 && round < 170 ? 1.0f : 0.0f);
+            if (round % 37 == 5)
+                h.proc->resetIntegratedLoudness();
+
+            const int n = round % 3 == 0 ? 480 : 301;
+            if (position + n > audio.getNumSamples())
+                position = 0;
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, position, n);
+            position += n;
+
+            test::AllocationCounter counter;
+            h.proc->processBlock (block, midi);
+            total += counter.count();
+        }
+
+        EXPECT_EQ (total, 0) << channels << " channel(s)";
+        EXPECT_TRUE (std::isfinite (h.proc->momentaryLoudness.load())); // it did measure
+    }
 }

@@ -114,7 +114,8 @@ TEST (Renderer, PresetsStateAndMeters)
 
     const auto rows = juce::StringArray::fromLines (t.dir.getChildFile ("m.csv").loadFileAsString().trim());
     EXPECT_EQ (rows.size(), 1 + (22050 + 66150 + 511) / 512);
-    EXPECT_EQ (rows[0], "block,time,inputLeft,inputRight,outputLeft,outputRight,gainReduction,deEssReduction");
+    EXPECT_EQ (rows[0], "block,time,inputLeft,inputRight,outputLeft,outputRight,gainReduction,deEssReduction,"
+                       "momentaryLUFS,shortTermLUFS,integratedLUFS");
 
     OndrelAudioProcessor p;
     juce::MemoryBlock chunk;
@@ -205,7 +206,7 @@ TEST (Renderer, ReductionsInTheMetersAndTheReport)
     // The CSV's last loud block reads the worked reduction.
     const auto rows = juce::StringArray::fromLines (t.dir.getChildFile ("m.csv").loadFileAsString().trim());
     const auto lastLoud = juce::StringArray::fromTokens (rows[48000 / 512], ",", "");
-    ASSERT_EQ (lastLoud.size(), 8);
+    ASSERT_EQ (lastLoud.size(), 11);
     EXPECT_NEAR (lastLoud[6].getDoubleValue(), worked, 0.02);
 
     const auto file = juce::JSON::parse (t.dir.getChildFile ("r.json").loadFileAsString())["files"][0];

@@ -32,6 +32,9 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, const ChainSettin
     dryBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     hostBypassScratch.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
 
+    loudness.prepare (sampleRate);
+    publishLoudness();
+
     reset (settings);
 }
 
@@ -90,6 +93,12 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings
     const int numChannels = buffer.getNumChannels();
     if (numSamples == 0)
         return;
+
+    if (integratedLoudnessResetRequested.exchange (false))
+    {
+        loudness.resetIntegrated();
+        publishLoudness();
+    }
 
     hostBypassed = bypassedByHost;
 
@@ -151,6 +160,7 @@ void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSet
     {
         updateLevelMeters (buffer, meters.inputLevelLeft, meters.inputLevelRight);
         updateLevelMeters (buffer, meters.outputLevelLeft, meters.outputLevelRight);
+        updateLoudness (buffer);
         updateReductionMeters (0.0f);
         return;
     }
@@ -181,6 +191,7 @@ void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSet
 
     clearIfNotFinite (buffer, s);
     updateLevelMeters (buffer, meters.outputLevelLeft, meters.outputLevelRight);
+    updateLoudness (buffer);
     updateReductionMeters (mainMix.mix.getCurrentValue());
 }
 
@@ -270,6 +281,22 @@ void SignalChain::clearMeters() noexcept
     for (auto* m : { &meters.inputLevelLeft, &meters.inputLevelRight, &meters.outputLevelLeft, &meters.outputLevelRight,
                      &meters.gainReduction, &meters.deEssReduction })
         m->store (0.0f);
+
+    loudness.pause();
+    publishLoudness();
+}
+
+void SignalChain::updateLoudness (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (loudness.process (buffer))
+        publishLoudness();
+}
+
+void SignalChain::publishLoudness() noexcept
+{
+    meters.momentaryLoudness.store (loudness.getMomentary());
+    meters.shortTermLoudness.store (loudness.getShortTerm());
+    meters.integratedLoudness.store (loudness.getIntegrated());
 }
 
 namespace

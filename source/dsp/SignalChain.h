@@ -4,6 +4,7 @@
 #include "CharacterSection.h"
 #include "CompressionSection.h"
 #include "CrossfadeSwitch.h"
+#include "R128Meter.h"
 #include "SpaceSection.h"
 #include "ToneSection.h"
 
@@ -38,6 +39,13 @@ public:
         // larger value and 8 % down otherwise, but never below the block's
         // own value.
         std::atomic<float> gainReduction { 0.0f }, deEssReduction { 0.0f };
+
+        // The output's loudness in LUFS (R128Meter): momentary, short-term
+        // and integrated since the last reset; -inf for silence or nothing
+        // measured. Momentary and short-term read -inf while the strip is
+        // bypassed (nothing measured); the integrated value is kept then.
+        std::atomic<float> momentaryLoudness { R128Meter::noReading }, shortTermLoudness { R128Meter::noReading },
+            integratedLoudness { R128Meter::noReading };
     };
 
     SignalChain();
@@ -65,6 +73,9 @@ public:
 
     Meters meters;
 
+    // Starts the integrated loudness over at the next block. Any thread.
+    void requestIntegratedLoudnessReset() noexcept { integratedLoudnessResetRequested.store (true); }
+
     // What prepare fixed, for those who need to size their own buffers.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
     int getPreparedNumChannels() const noexcept { return preparedNumChannels; }
@@ -86,6 +97,8 @@ private:
     // of the processed signal the main switch lets through).
     void updateReductionMeters (float mainShare);
     void clearMeters() noexcept;
+    void updateLoudness (const juce::AudioBuffer<float>&) noexcept;
+    void publishLoudness() noexcept;
     bool clearIfNotFinite (juce::AudioBuffer<float>&, const ChainSettings&);
 
     juce::dsp::Gain<float> inputGainStage, outputGainStage;
@@ -105,4 +118,8 @@ private:
     CrossfadeSwitch hostBypassMix;
     bool hostBypassed = false;
     juce::LinearSmoothedValue<float> makeupGain;
+
+    // Measures what the output meters measure.
+    R128Meter loudness;
+    std::atomic<bool> integratedLoudnessResetRequested { false };
 };

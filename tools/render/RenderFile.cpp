@@ -24,6 +24,12 @@ double peakOf (const juce::AudioBuffer<float>& b, int numSamples)
     return peak;
 }
 
+// A loudness in the meters file: LUFS, or -inf for silence.
+juce::String lufs (float value)
+{
+    return std::isfinite (value) ? juce::String (value, 6) : juce::String ("-inf");
+}
+
 std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& input)
 {
     if (! input.existsAsFile())
@@ -136,7 +142,8 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
         csv = std::make_unique<juce::FileOutputStream> (*s.metersCsv);
         if (! csv->openedOk())
             fail ("cannot write meters file " + s.metersCsv->getFullPathName());
-        *csv << "block,time,inputLeft,inputRight,outputLeft,outputRight,gainReduction,deEssReduction\n";
+        *csv << "block,time,inputLeft,inputRight,outputLeft,outputRight,gainReduction,deEssReduction,"
+                "momentaryLUFS,shortTermLUFS,integratedLUFS\n";
     }
 
     std::optional<LoudnessMeter> inMeter, outMeter;
@@ -189,7 +196,9 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
             *csv << juce::String (blockIndex) << "," << juce::String ((double) pos / sampleRate, 6) << ","
                  << juce::String (proc.inputLevelLeft.load(), 6) << "," << juce::String (proc.inputLevelRight.load(), 6) << ","
                  << juce::String (proc.outputLevelLeft.load(), 6) << "," << juce::String (proc.outputLevelRight.load(), 6) << ","
-                 << juce::String (proc.gainReduction.load(), 6) << "," << juce::String (proc.deEssReduction.load(), 6) << "\n";
+                 << juce::String (proc.gainReduction.load(), 6) << "," << juce::String (proc.deEssReduction.load(), 6) << ","
+                 << lufs (proc.momentaryLoudness.load()) << "," << lufs (proc.shortTermLoudness.load()) << ","
+                 << lufs (proc.integratedLoudness.load()) << "\n";
 
         framesDone += n;
     }
@@ -230,6 +239,7 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
                       proc.outputLevelLeft.load(), proc.outputLevelRight.load() };
     result.gainReduction = proc.gainReduction.load();
     result.deEssReduction = proc.deEssReduction.load();
+    result.loudness = { proc.momentaryLoudness.load(), proc.shortTermLoudness.load(), proc.integratedLoudness.load() };
 
     if (! loudGainReductions.empty())
     {

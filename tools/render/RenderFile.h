@@ -47,6 +47,9 @@ struct FileResult
     double peakIn = 0.0, peakOut = 0.0; // linear
     std::array<float, 4> meters {};     // input left, right, output left, right, at the end
     float gainReduction = 0.0f, deEssReduction = 0.0f; // dB, at the end
+    // The output loudness meter's momentary, short-term and integrated
+    // values (LUFS, -inf for none), at the end.
+    std::array<float, 3> loudness {};
 
     // Over the blocks whose input peaks above -50 dBFS, as the reduction
     // meters read after each: the compressor's median and largest reduction

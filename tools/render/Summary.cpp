@@ -41,8 +41,9 @@ void printResult (const FileResult& r, const CommandLine& c)
 
     if (c.printMeters)
         std::printf ("meters: inputLeft %.6f inputRight %.6f outputLeft %.6f outputRight %.6f "
-                     "gainReduction %.6f deEssReduction %.6f\n",
-                     r.meters[0], r.meters[1], r.meters[2], r.meters[3], r.gainReduction, r.deEssReduction);
+                     "gainReduction %.6f deEssReduction %.6f momentaryLUFS %.6f shortTermLUFS %.6f integratedLUFS %.6f\n",
+                     r.meters[0], r.meters[1], r.meters[2], r.meters[3], r.gainReduction, r.deEssReduction,
+                     (double) r.loudness[0], (double) r.loudness[1], (double) r.loudness[2]);
 
     if (! c.quiet)
         std::printf ("rendered %s -> %s: %.2f s of audio + %.2f s tail, %d ch, %.0f Hz, %d-sample blocks, %d-bit%s; "
