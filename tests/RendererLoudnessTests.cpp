@@ -2,10 +2,14 @@
 // measuring the files it read and wrote.
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "RendererHelpers.h"
 #include "TestHelpers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 using namespace test;
 
@@ -185,4 +189,102 @@ TEST (RendererLoudness, SilenceCannotBeNormalised)
     EXPECT_NE (r.exitCode, 0);
     EXPECT_TRUE (r.output.contains ("silent")) << r.output;
     EXPECT_FALSE (t.dir.getChildFile ("out.wav").exists());
+}
+
+TEST (RendererLoudness, MetersCsvLoudnessAgreesWithFfmpeg)
+{
+    // The output loudness the meters file gives block by block, against
+    // another implementation: ffmpeg's ebur128 filter on the rendered file.
+    // Speech (the example voice three times over, 12.9 s, at 48 kHz, which
+    // ffmpeg's filter measures at as it is) through the Podcast preset, in
+    // 480-sample blocks: the row of block 10k + 9 is the meter after the
+    // window ending at 100 ms step k + 1, the moment of ffmpeg's frame k.
+    // Both K-weight with the standard's 48 kHz filter in double precision;
+    // ffmpeg prints three decimals, so each figure is within 0.0005 LU of
+    // its own: 0.002 LU leaves room for that and for the float the meter
+    // publishes. Integrated: ffmpeg sums its blocks as the centres of
+    // 0.01 LU bins (up to 0.005 LU off), the meter their own energies.
+    const auto probe = runChild ({ "ffmpeg", "-hide_banner", "-version" }, 60000);
+    if (! probe.started || probe.exitCode != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup --daw installs it)";
+
+    TempDir t;
+    const auto in = t.path ("speech.wav"), out = t.path ("out.wav"), csv = t.path ("m.csv"), meta = t.path ("ffmpeg.txt");
+    auto ffmpeg = [] (const juce::StringArray& args)
+    {
+        juce::StringArray command { "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y" };
+        command.addArray (args);
+        const auto r = runChild (command, 120000);
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+    };
+
+    const int voiceFrames = readAudio (voiceFile).audio.getNumSamples();
+    ffmpeg ({ "-i", voiceFile.getFullPathName(), "-af", "aloop=loop=2:size=" + juce::String (voiceFrames) + ",aresample=48000",
+              "-c:a", "pcm_f32le", in });
+    const auto r = runRenderer ({ "--quiet", "--preset", "Podcast", "--tail", "0", "--block-size", "480", "--meters-csv", csv, in, out });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    ffmpeg ({ "-i", out, "-af", "ebur128=metadata=1,ametadata=mode=print:file=" + meta, "-f", "null", "-" });
+
+    // ffmpeg: "frame:K pts:..." then "lavfi.r128.M=-23.456" and the like.
+    struct Frame
+    {
+        double momentary = 0.0, shortTerm = 0.0, integrated = 0.0;
+    };
+    std::vector<Frame> frames;
+    for (const auto& line : juce::StringArray::fromLines (juce::File (meta).loadFileAsString()))
+    {
+        if (line.startsWith ("frame:"))
+            frames.emplace_back();
+        else if (! frames.empty() && line.startsWith ("lavfi.r128.M="))
+            frames.back().momentary = line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+        else if (! frames.empty() && line.startsWith ("lavfi.r128.S="))
+            frames.back().shortTerm = line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+        else if (! frames.empty() && line.startsWith ("lavfi.r128.I="))
+            frames.back().integrated = line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+    }
+
+    const auto rows = juce::StringArray::fromLines (juce::File (csv).loadFileAsString().trim());
+    ASSERT_EQ (rows[0].fromLastOccurrenceOf ("deEssReduction,", false, false), "momentaryLUFS,shortTermLUFS,integratedLUFS");
+    ASSERT_GE (frames.size(), 125u);
+
+    // ffmpeg floors the energy of silence at 1e-12 (-120.691 LUFS); the
+    // meter reads it as -inf.
+    auto compare = [] (const juce::String& ours, double theirs, double& largest)
+    {
+        if (theirs <= -120.69)
+            return ours == "-inf" || ours.getDoubleValue() <= -120.0;
+        largest = juce::jmax (largest, std::abs (ours.getDoubleValue() - theirs));
+        return std::abs (ours.getDoubleValue() - theirs) <= 0.002;
+    };
+
+    double largestMomentary = 0.0, largestShortTerm = 0.0;
+    int compared = 0;
+    for (size_t k = 0; k < frames.size(); ++k)
+    {
+        const int row = 1 + 10 * (int) k + 9;
+        if (row >= rows.size())
+            break;
+        const auto cells = juce::StringArray::fromTokens (rows[row], ",", "");
+        ASSERT_EQ (cells.size(), 11);
+        // Until its window is full ffmpeg reads nothing, where the meter
+        // counts the time before the start as silence (as libebur128 does).
+        if (k >= 3)
+        {
+            EXPECT_TRUE (compare (cells[8], frames[k].momentary, largestMomentary))
+                << "frame " << k << ": " << cells[8] << " vs " << frames[k].momentary;
+        }
+        if (k >= 29)
+        {
+            EXPECT_TRUE (compare (cells[9], frames[k].shortTerm, largestShortTerm))
+                << "frame " << k << ": " << cells[9] << " vs " << frames[k].shortTerm;
+        }
+        ++compared;
+    }
+    EXPECT_GE (compared, 125);
+
+    const auto last = juce::StringArray::fromTokens (rows[rows.size() - 1], ",", "");
+    EXPECT_NEAR (last[10].getDoubleValue(), frames.back().integrated, 0.02);
+    std::printf ("loudness against ffmpeg over %d frames: momentary within %.4f LU, short-term within %.4f LU, "
+                 "integrated %.3f vs %.3f LUFS\n",
+                 compared, largestMomentary, largestShortTerm, last[10].getDoubleValue(), frames.back().integrated);
 }
