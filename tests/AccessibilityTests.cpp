@@ -517,6 +517,9 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     expected.insert (std::find (expected.begin(), expected.end(), "Character Mix") + 1, "De-esser reduction");
     expected.push_back ("Input level");
     expected.push_back ("Output level");
+    // The loudness read-outs under the output meter, in their group.
+    for (const auto* title : { "Output loudness", "Momentary loudness", "Short-term loudness", "Integrated loudness" })
+        expected.push_back (title);
 
     EXPECT_EQ (titles, expected);
 
@@ -524,7 +527,7 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     auto& bar = handlerOf (e.editor->getMenuBar());
     auto& panel = handlerOf (e.panel());
     EXPECT_EQ (bar.getChildren().size(), 4u);
-    EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 4);
+    EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 5);
     EXPECT_EQ (handlerOf (e.dial (OndrelGUI::hpfDial)).getParent(), &panel);
 }
 

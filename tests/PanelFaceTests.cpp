@@ -101,6 +101,7 @@ TEST (PanelResized, PlacesEveryChildWhereTheLayoutSays)
         EXPECT_EQ (panel.getBrandLogo().getBounds(), layout.logo) << where;
         EXPECT_EQ (panel.getInputMeter().getBounds(), layout.inputMeter) << where;
         EXPECT_EQ (panel.getOutputMeter().getBounds(), layout.outputMeter) << where;
+        EXPECT_EQ (panel.getLoudnessDisplay().getBounds(), layout.loudness) << where;
 
         for (int i = 0; i < OndrelGUI::numCards; ++i)
             EXPECT_EQ (panel.getCard (i).bounds, layout.cards[(size_t) i]) << where << ", card " << i;

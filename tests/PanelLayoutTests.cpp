@@ -36,7 +36,8 @@ std::map<std::string, Rect> partsOf (const PanelLayout& l)
     std::map<std::string, Rect> parts { { "header", l.header.toNearestInt() },
                                         { "logo", l.logo },
                                         { "input meter", l.inputMeter },
-                                        { "output meter", l.outputMeter } };
+                                        { "output meter", l.outputMeter },
+                                        { "loudness", l.loudness } };
 
     for (int i = 0; i < OndrelGUI::numCards; ++i)
         parts[cards[i]] = l.cards[(size_t) i];
@@ -89,6 +90,14 @@ TEST (Rounding, HalvesGoAwayFromZeroUnlikeRoundToInt)
 
 TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
 {
+    // The Levels card (L) holds the loudness read-outs under the meters:
+    // their strip is 0.12 H high and ends where the meters' area used to
+    // (0.02 H above the card's bottom), and the meters share what is left.
+    // At 925 x 455: strip height round(54.6) = 55; the meters' area starts
+    // at 61 + round(31.85) = 93 and is 382 - round(40.95) - 55 = 286 high;
+    // gap round(13.65) = 14, each meter (286 - 14) / 2 = 136: the input
+    // meter at 93, the output meter at 93 + 136 + 14 = 243, the strip at
+    // 93 + 286 = 379.
     struct Case
     {
         int width, height;
@@ -111,8 +120,9 @@ TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
         { 925, 455, "Character power", { 366, 260, 20, 20 } },
         { 925, 455, "Space power", { 644, 260, 20, 20 } },
         { 925, 455, "logo", { 42, 21, 23, 23 } },
-        { 925, 455, "input meter", { 820, 93, 71, 163 } },
-        { 925, 455, "output meter", { 820, 270, 71, 163 } },
+        { 925, 455, "input meter", { 820, 93, 71, 136 } },
+        { 925, 455, "output meter", { 820, 243, 71, 136 } },
+        { 925, 455, "loudness", { 820, 379, 71, 55 } },
 
         { 500, 246, "header", { 13, 6, 475, 22 } },
         { 500, 246, "Tone card", { 81, 33, 132, 101 } },
@@ -120,8 +130,9 @@ TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
         { 500, 246, "main power", { 464, 10, 15, 15 } },
         { 500, 246, "Space power", { 348, 140, 11, 11 } },
         { 500, 246, "logo", { 23, 11, 12, 12 } },
-        { 500, 246, "input meter", { 444, 50, 38, 89 } },
-        { 500, 246, "output meter", { 444, 146, 38, 89 } },
+        { 500, 246, "input meter", { 444, 50, 38, 74 } },
+        { 500, 246, "output meter", { 444, 131, 38, 74 } },
+        { 500, 246, "loudness", { 444, 205, 38, 30 } },
 
         { 1600, 787, "header", { 40, 20, 1520, 71 } },
         { 1600, 787, "Tone card", { 259, 106, 421, 323 } },
@@ -129,8 +140,9 @@ TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
         { 1600, 787, "main power", { 1485, 32, 48, 48 } },
         { 1600, 787, "Space power", { 1114, 450, 34, 34 } },
         { 1600, 787, "logo", { 72, 36, 40, 40 } },
-        { 1600, 787, "input meter", { 1419, 161, 122, 283 } },
-        { 1600, 787, "output meter", { 1419, 468, 122, 283 } },
+        { 1600, 787, "input meter", { 1419, 161, 122, 236 } },
+        { 1600, 787, "output meter", { 1419, 421, 122, 236 } },
+        { 1600, 787, "loudness", { 1419, 657, 122, 94 } },
     };
 
     for (const auto& c : cases)

@@ -445,7 +445,8 @@ TEST (Panel, ValueLabelsLieAboveTheDialsAndNameLabels)
     auto& panel = *p.panel;
     // The reduction meters come with the level meters; nothing overlaps them.
     std::vector<juce::Component*> expected { &panel.getBrandLogo(), &panel.getInputMeter(), &panel.getOutputMeter(),
-                                             &panel.getGainReductionMeter(), &panel.getDeEssMeter() };
+                                             &panel.getGainReductionMeter(), &panel.getDeEssMeter(),
+                                             &panel.getLoudnessDisplay() };
 
     for (const auto& row : kButtonRows)
         expected.push_back (&panel.getPowerButton (row.section));

@@ -211,6 +211,16 @@ std::unique_ptr<juce::AccessibilityHandler> createMeterHandler (juce::Component&
                                                              std::make_unique<MeterValue> (std::move (valueText)) });
 }
 
+std::unique_ptr<juce::AccessibilityHandler> createPressableValueHandler (juce::Component& component,
+                                                                        std::function<juce::String()> valueText,
+                                                                        std::function<void()> press)
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        component, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<MeterValue> (std::move (valueText)) });
+}
+
 juce::String meterLevelText (float levelInDb)
 {
     if (levelInDb <= -60.0f)

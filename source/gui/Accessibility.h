@@ -70,6 +70,12 @@ std::unique_ptr<juce::AccessibilityHandler> createLampHandler (juce::Button&, st
 std::unique_ptr<juce::AccessibilityHandler> createMeterHandler (juce::Component& meter,
                                                                 std::function<juce::String()> valueText);
 
+// A read-only value that can be pressed (a screen reader's default action):
+// a button whose value reads as valueText says, and whose press runs `press`.
+std::unique_ptr<juce::AccessibilityHandler> createPressableValueHandler (juce::Component&,
+                                                                        std::function<juce::String()> valueText,
+                                                                        std::function<void()> press);
+
 // The level of one channel as the meter's value reads it: one decimal
 // place, a plus sign above 0 dB, "below -60 dB" at the meter's floor.
 juce::String meterLevelText (float levelInDb);

@@ -45,6 +45,11 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
           "GAIN REDUCTION", std::initializer_list<int> { 0, 3, 6, 12, 24 }, 0.22f, [&p] { return p.gainReduction.load(); })),
       deEssMeter (std::make_unique<ReductionMeter> (
           "DE-ESS", std::initializer_list<int> { 0, 3, 6, 9 }, 0.24f, [&p] { return p.deEssReduction.load(); })),
+      loudnessDisplay (std::make_unique<LoudnessDisplay> (
+          std::array<std::function<float()>, LoudnessDisplay::numValues> {
+              [&p] { return p.momentaryLoudness.load(); }, [&p] { return p.shortTermLoudness.load(); },
+              [&p] { return p.integratedLoudness.load(); } },
+          [&p] { p.resetIntegratedLoudness(); })),
       mainPowerButton (std::make_unique<SectionPowerButton> ("Main Power")),
       tonePowerButton (std::make_unique<SectionPowerButton> ("Tone Power")),
       compPowerButton (std::make_unique<SectionPowerButton> ("Compression Power")),
@@ -60,6 +65,7 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     addAndMakeVisible (*outputMeter);
     addAndMakeVisible (*gainReductionMeter);
     addAndMakeVisible (*deEssMeter);
+    addAndMakeVisible (*loudnessDisplay);
 
     for (int s = 0; s < numSections; ++s)
     {
@@ -176,6 +182,7 @@ void OndrelGUI::timerCallback()
     outputMeter->refresh();
     gainReductionMeter->refresh();
     deEssMeter->refresh();
+    loudnessDisplay->refresh();
 }
 
 void OndrelGUI::updateValueLabels()
@@ -249,6 +256,7 @@ void OndrelGUI::updateSectionVisualStates()
             meter->repaint();
         }
     }
+    loudnessDisplay->setActive (mainOn);
 
     // The reduction meters dim with their section, as its dials do.
     const std::pair<ReductionMeter*, bool> reductionMeters[] = {
@@ -315,6 +323,7 @@ void OndrelGUI::resized()
     outputMeter->setBounds (layout.outputMeter);
     gainReductionMeter->setBounds (layout.gainReductionMeter);
     deEssMeter->setBounds (layout.deEssMeter);
+    loudnessDisplay->setBounds (layout.loudness);
 
     const juce::Font nameFont (layout.nameFontHeight, juce::Font::plain);
     const juce::Font valueFont (layout.valueFontHeight, juce::Font::plain);

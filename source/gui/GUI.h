@@ -21,7 +21,7 @@
 class OndrelAudioProcessor;
 
 // The channel-strip panel below the menu bar: the logo, two stereo level
-// meters, two reduction meters, five power buttons and 21 dials, each with a
+// meters with the output's loudness under them, two reduction meters, five power buttons and 21 dials, each with a
 // name label above it and an editable value read-out below it. The dials and
 // buttons are bound to the processor's parameters, every gesture on them is
 // one undo step, and a 22 ms timer refreshes the read-outs, the bypass
@@ -40,6 +40,7 @@ public:
     struct SectionCard;       // a titled card of the face
     class MeterComponent;     // a stereo level meter
     class ReductionMeter;     // how much a stage takes off
+    class LoudnessDisplay;    // the output's loudness in LUFS
     class SectionPowerButton; // a section's power lamp
 
     //==============================================================================
@@ -110,6 +111,7 @@ public:
     MeterComponent& getOutputMeter() noexcept { return *outputMeter; }
     ReductionMeter& getGainReductionMeter() noexcept { return *gainReductionMeter; }
     ReductionMeter& getDeEssMeter() noexcept { return *deEssMeter; }
+    LoudnessDisplay& getLoudnessDisplay() noexcept { return *loudnessDisplay; }
     BrandLogoSimple& getBrandLogo() noexcept { return brandLogo; }
     const SectionCard& getCard (int index) const;
     juce::Rectangle<float> getHeaderArea() const noexcept { return headerArea; }
@@ -145,6 +147,7 @@ private:
     // The parts are complete only after this class, so it holds them by pointer.
     std::unique_ptr<MeterComponent> inputMeter, outputMeter;
     std::unique_ptr<ReductionMeter> gainReductionMeter, deEssMeter;
+    std::unique_ptr<LoudnessDisplay> loudnessDisplay;
     std::unique_ptr<SectionPowerButton> mainPowerButton, tonePowerButton, compPowerButton, characterPowerButton,
         spacePowerButton;
 
@@ -170,6 +173,7 @@ private:
 };
 
 // Including the panel's header gives its parts too.
+#include "LoudnessDisplay.h"
 #include "MeterComponent.h"
 #include "ReductionMeter.h"
 #include "SectionCard.h"

@@ -26,6 +26,8 @@ void OndrelGUI::describeForAccessibility()
     gainReductionMeter->setDescription ("How much the compressor takes off, in dB");
     deEssMeter->setTitle ("De-esser reduction");
     deEssMeter->setDescription ("How much the de-esser takes off, in dB");
+    // Each loudness read-out has its own title (LoudnessDisplay); their group one too.
+    loudnessDisplay->setTitle ("Output loudness");
 
     // The logo is decoration; each dial's title and value already say what
     // its name label and read-out show.
@@ -53,6 +55,8 @@ void OndrelGUI::describeForAccessibility()
         spacePowerButton.get(), &getDial (widthDial), &getDial (sizeDial), &getDial (dampDial), &getDial (reverbMixDial),
         &getDial (outputDial),
         inputMeter.get(), outputMeter.get(),
+        &loudnessDisplay->getReadout (LoudnessDisplay::momentary), &loudnessDisplay->getReadout (LoudnessDisplay::shortTerm),
+        &loudnessDisplay->getReadout (LoudnessDisplay::integrated),
     };
 
     int position = 1;

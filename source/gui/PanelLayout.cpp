@@ -144,13 +144,15 @@ PanelLayout PanelLayout::forSize (int width, int height)
                    juce::roundToInt (a), juce::roundToInt (a) };
     }
 
-    // The input meter above the output meter in the Levels card.
+    // The input meter above the output meter in the Levels card, and the
+    // loudness read-outs (0.12 of the panel's height) under them.
     {
         const auto& L = l.cards[OndrelGUI::levelsCard];
         const auto x = L.getX() + roundHalfAwayFromZero (0.012f * W);
         const auto w = L.getWidth() - roundHalfAwayFromZero (0.024f * W);
         const auto y0 = L.getY() + roundHalfAwayFromZero (0.07f * H);
-        const auto av = L.getHeight() - roundHalfAwayFromZero (0.09f * H);
+        const auto lh = roundHalfAwayFromZero (0.12f * H);
+        const auto av = juce::jmax (L.getHeight() - roundHalfAwayFromZero (0.09f * H) - lh, 0);
         const auto q = roundHalfAwayFromZero (0.03f * H);
         const auto e = (av - q) / 2;
         const auto hi = juce::jmin (av, e);
@@ -159,6 +161,7 @@ PanelLayout PanelLayout::forSize (int width, int height)
         const auto r = av - hi;
         const auto k = juce::jmin (r, q);
         l.outputMeter = { x, y0 + hi + k, w, juce::jmin (r - k, e) };
+        l.loudness = { x, y0 + av, w, juce::jmax (juce::jmin (lh, L.getBottom() - (y0 + av)), 0) };
     }
 
     l.nameFontHeight = 0.0253f * m;
