@@ -155,10 +155,11 @@ void OndrelGUI::LoudnessDisplay::resized()
 
 void OndrelGUI::LoudnessDisplay::paint (juce::Graphics& g)
 {
-    // The caption in the level meters' caption style.
+    // The caption in the level meters' caption style and size (their
+    // captions are 0.05 of a meter's height, which is about 2.5 of ours).
     const auto area = captionAreaFor (getWidth(), getHeight());
     g.setColour (withAlphaByte (kTextSecondary, active ? 0xfa : 0x57));
-    g.setFont (juce::Font (0.6f * (float) area.getHeight(), juce::Font::bold));
+    g.setFont (juce::Font (0.13f * (float) getHeight(), juce::Font::bold));
     g.drawText ("LUFS", area, juce::Justification::centred, true);
 }
 
