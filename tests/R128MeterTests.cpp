@@ -84,8 +84,9 @@ TEST (R128Meter, SteadySineReadsWhatTheStandardGives)
     // 1 kHz at -18 dBFS: -18 - 3.01 (a sine's mean square is half its peak
     // squared) + 0.698 (K-weighting at 1 kHz) - 0.691 = -21.004 LUFS in one
     // channel; two channels add 10 log10 2. The 997 Hz tone at three rates:
-    // the standard defines the filter at 48 kHz, and the meter's filter at
-    // 44.1 and 96 kHz keeps its gain there within 0.005 dB.
+    // the standard defines the filter at 48 kHz, and the meter's filter
+    // from 44.1 to 192 kHz keeps its gain there within 0.006 dB (the
+    // bilinear transform's warping), well inside the 0.01 LU allowed.
     struct Case
     {
         double sampleRate, frequency;
@@ -95,6 +96,7 @@ TEST (R128Meter, SteadySineReadsWhatTheStandardGives)
         { 48000.0, 1000.0, 1 }, { 48000.0, 1000.0, 2 },
         { 44100.0, 997.0, 1 },  { 44100.0, 997.0, 2 },
         { 48000.0, 997.0, 2 },  { 96000.0, 997.0, 1 }, { 96000.0, 997.0, 2 },
+        { 192000.0, 997.0, 2 },
     };
 
     EXPECT_NEAR (sineLoudness (-18.0, 1000.0, 1), -21.0036, 1e-4);
