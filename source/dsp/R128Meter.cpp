@@ -88,33 +88,55 @@ bool R128Meter::process (const juce::AudioBuffer<float>& buffer) noexcept
 
     const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
+    if (numChannels == 0)
+        return false;
     bool stepped = false;
 
     for (int start = 0; start < numSamples;)
     {
         const int n = juce::jmin (numSamples - start, stepLength - stepPosition);
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float* x = buffer.getReadPointer (ch, start);
-            auto [s1, s2, t1, t2] = state[(size_t) ch];
-            double sum = 0.0;
+        // Both channels in one pass: their filters' recursions are
+        // independent, so the processor overlaps them.
+        const float* x0 = buffer.getReadPointer (0, start);
+        const float* x1 = numChannels > 1 ? buffer.getReadPointer (1, start) : nullptr;
+        auto [s1, s2, t1, t2] = state[0];
+        auto [r1, r2, q1, q2] = state[1];
+        double sum = 0.0, sum1 = 0.0;
 
+        auto weigh = [this] (double in, double& a1, double& a2, double& c1, double& c2)
+        {
+            const double u = shelf.b0 * in + a1;
+            a1 = shelf.b1 * in - shelf.a1 * u + a2;
+            a2 = shelf.b2 * in - shelf.a2 * u;
+            const double y = highPass.b0 * u + c1;
+            c1 = highPass.b1 * u - highPass.a1 * y + c2;
+            c2 = highPass.b2 * u - highPass.a2 * y;
+            return y;
+        };
+
+        if (x1 != nullptr)
+        {
             for (int i = 0; i < n; ++i)
             {
-                const double in = (double) x[i];
-                const double u = shelf.b0 * in + s1;
-                s1 = shelf.b1 * in - shelf.a1 * u + s2;
-                s2 = shelf.b2 * in - shelf.a2 * u;
-                const double y = highPass.b0 * u + t1;
-                t1 = highPass.b1 * u - highPass.a1 * y + t2;
-                t2 = highPass.b2 * u - highPass.a2 * y;
-                sum += y * y;
+                const double y0 = weigh ((double) x0[i], s1, s2, t1, t2);
+                const double y1 = weigh ((double) x1[i], r1, r2, q1, q2);
+                sum += y0 * y0;
+                sum1 += y1 * y1;
             }
-
-            state[(size_t) ch] = { s1, s2, t1, t2 };
-            stepEnergy += sum;
         }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const double y0 = weigh ((double) x0[i], s1, s2, t1, t2);
+                sum += y0 * y0;
+            }
+        }
+
+        state[0] = { s1, s2, t1, t2 };
+        state[1] = { r1, r2, q1, q2 };
+        stepEnergy += sum + sum1;
 
         // A NaN or infinity would stay in the filters and the windows for ever.
         if (! std::isfinite (stepEnergy))
