@@ -87,6 +87,7 @@ TEST (LoudnessDisplay, ShowsEachValueToATenthOfALoudnessUnit)
     EXPECT_EQ (Display::textFor (-23.0f), "-23.0");
     EXPECT_EQ (Display::textFor (-9.96f), "-10.0");
     EXPECT_EQ (Display::textFor (0.5f), "0.5");
+    EXPECT_EQ (Display::textFor (-0.04f), "0.0"); // no "-0.0"
     EXPECT_EQ (Display::textFor (noReading), "-inf");
     EXPECT_EQ (Display::textFor (std::numeric_limits<float>::quiet_NaN()), "-inf");
 

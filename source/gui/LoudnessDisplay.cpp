@@ -5,10 +5,24 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
 constexpr float kCaptionShare = 0.28f, kRowShare = 0.24f;
+
+// A value in the tenths of a LU its figure shows, or none for -inf (or NaN).
+std::optional<long> tenthsOf (float lufs)
+{
+    if (! std::isfinite (lufs))
+        return std::nullopt;
+    return std::lround ((double) lufs * 10.0);
+}
+
+juce::String textForTenths (std::optional<long> tenths)
+{
+    return tenths.has_value() ? juce::String ((double) *tenths / 10.0, 1) : juce::String ("-inf");
+}
 } // namespace
 
 //==============================================================================
@@ -58,14 +72,17 @@ public:
             onClick();
     }
 
-    // Whether the figure changed (and was repainted).
+    // Whether the figure changed (and was repainted). A tick whose value
+    // shows as before builds no string.
     bool refresh()
     {
-        const auto text = textFor (source ? source() : -std::numeric_limits<float>::infinity());
-        if (text == shown)
+        const auto tenths = tenthsOf (source ? source() : -std::numeric_limits<float>::infinity());
+        if (shownOnce && tenths == shownTenths)
             return false;
 
-        shown = text;
+        shownOnce = true;
+        shownTenths = tenths;
+        shown = textForTenths (tenths);
         repaint();
         return true;
     }
@@ -86,6 +103,8 @@ public:
     }
 
     juce::String letter, shown;
+    std::optional<long> shownTenths;
+    bool shownOnce = false;
     std::function<float()> source;
     std::function<void()> onClick;
     bool dim = false;
@@ -122,7 +141,7 @@ OndrelGUI::LoudnessDisplay::~LoudnessDisplay() = default;
 
 juce::String OndrelGUI::LoudnessDisplay::textFor (float lufs)
 {
-    return std::isfinite (lufs) ? juce::String (lufs, 1) : juce::String ("-inf");
+    return textForTenths (tenthsOf (lufs));
 }
 
 juce::Rectangle<int> OndrelGUI::LoudnessDisplay::captionAreaFor (int width, int height)
