@@ -42,6 +42,7 @@ OndrelAudioProcessor::OndrelAudioProcessor()
 
 OndrelAudioProcessor::~OndrelAudioProcessor()
 {
+    cancelPendingUpdate();
     for (const auto& p : ParameterTable::all)
         apvts.removeParameterListener (p.id, this);
 }
@@ -63,6 +64,28 @@ void OndrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
                                         (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
     chain.prepare (spec, currentSettings());
     voiceCapture->prepare (sampleRate);
+    reportLatency();
+}
+
+void OndrelAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    fullState.parameterChanged (parameterID);
+
+    if (parameterID == ParamIDs::limiterOn)
+        latencyMayHaveChanged();
+}
+
+void OndrelAudioProcessor::latencyMayHaveChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency();
+    else
+        triggerAsyncUpdate();
+}
+
+void OndrelAudioProcessor::reportLatency()
+{
+    setLatencySamples (currentLatencySamples());
 }
 
 void OndrelAudioProcessor::startChainOnCurrentSettings() noexcept
@@ -103,11 +126,11 @@ void OndrelAudioProcessor::followTransport() noexcept
 {
     // A host without a play head, or one that gives no position, says
     // nothing about its transport: nothing is reset.
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* host = getPlayHead();
+    if (host == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = host->getPosition();
     if (! position.hasValue())
         return;
 
@@ -152,6 +175,7 @@ void OndrelAudioProcessor::stepHistory (bool redo)
     else
         undoHistory.undo();
     isApplyingState = previous;
+    latencyMayHaveChanged();
 }
 
 //==============================================================================

@@ -24,7 +24,8 @@ class VoiceCapture;
 // points the rest of the plug-in and the host call.
 class OndrelAudioProcessor : public juce::AudioProcessor,
                              public PresettableProcessor,
-                             public juce::AudioProcessorValueTreeState::Listener
+                             public juce::AudioProcessorValueTreeState::Listener,
+                             private juce::AsyncUpdater
 {
 public:
     OndrelAudioProcessor();
@@ -70,7 +71,11 @@ public:
     //==============================================================================
     // Full state: parameters, current-preset record and saved window size.
     juce::ValueTree createFullState() { return fullState.create(); }
-    void restoreFullState (const juce::ValueTree& state, bool restorePresetInfo) { fullState.restore (state, restorePresetInfo); }
+    void restoreFullState (const juce::ValueTree& state, bool restorePresetInfo)
+    {
+        fullState.restore (state, restorePresetInfo);
+        latencyMayHaveChanged();
+    }
     void setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified) { fullState.setCurrentPresetInfo (name, isUser, isModified); }
 
     // Undo: one step per gesture, each a pair of whole states.
@@ -102,7 +107,7 @@ public:
     // renderer's --preset-file and by loadUserPreset).
     bool loadPresetFile (const juce::File& file, const juce::String& name) { return presets.loadPresetFile (file, name); }
 
-    void parameterChanged (const juce::String& parameterID, float) override { fullState.parameterChanged (parameterID); }
+    void parameterChanged (const juce::String& parameterID, float) override;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
@@ -131,11 +136,15 @@ public:
     // Starts the integrated loudness over (at the next block; any thread).
     // It also starts over when the host's transport starts from a stop.
     void resetIntegratedLoudness() noexcept { chain.requestIntegratedLoudnessReset(); }
+    std::atomic<float>& limiterReduction { chain.meters.limiterReduction };
 
     PresetManager presetManager;
 
     // The editor's "Assist" listens to the input through this.
     VoiceCapture& getVoiceCapture() noexcept { return *voiceCapture; }
+
+    // The delay the chain adds now: the limiter's look-ahead while it is on.
+    int currentLatencySamples() const noexcept { return chain.getLatencySamples (currentSettings().limiterOn); }
 
     // The chain as prepared, for what needs its sizes (read-only).
     const SignalChain& getChain() const noexcept { return chain; }
@@ -159,6 +168,12 @@ private:
     // just started from a stop (audio thread).
     void followTransport() noexcept;
     bool transportKnownStopped = false;
+    // The limiter's look-ahead while it is on, told to the host on the
+    // message thread (a host may switch it from its audio thread).
+    void reportLatency();
+    void handleAsyncUpdate() override { reportLatency(); }
+    // Reports at once on the message thread, later from any other.
+    void latencyMayHaveChanged();
     void stepHistory (bool redo);
     // What the chain is set to now, read from the parameters.
     ChainSettings currentSettings() const noexcept { return ChainSettings::read (params, fullState.hqSaturation.load()); }

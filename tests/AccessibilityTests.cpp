@@ -112,7 +112,7 @@ const std::vector<juce::String> kPanelOrder = strings ({
     "Compression Release", "Compression Makeup",
     "Character section power", "Character Freq", "Character Amount", "Character Drive", "Character Mix",
     "Space section power", "Space Width", "Space Size", "Space Damp", "Space Mix",
-    "Output",
+    "Output", "Limiter power", "Limiter Ceiling",
 });
 } // namespace
 
@@ -155,6 +155,7 @@ TEST (Accessibility, DialsReadTheirSectionNameAndValueAsTheReadOutShowsIt)
         { OndrelGUI::dampDial,        ParamIDs::reverbDamping, dflt,     "Space Damp",            "35 %",     "Space section, from 0 % to 100 %",               1.0 },
         { OndrelGUI::reverbMixDial,   ParamIDs::reverbMix,     35.5f,    "Space Mix",             "36 %",     "Space section, from 0 % to 100 %",               1.0 },
         { OndrelGUI::outputDial,      ParamIDs::outputGain,    -6.26f,   "Output",                "-6.3 dB",  "Output section, from -48.0 dB to +48.0 dB",      0.1 },
+        { OndrelGUI::ceilingDial,     ParamIDs::limiterCeiling, -2.54f,  "Limiter Ceiling",       "-2.5 dB",  "Limiter section, from -12.0 dB to 0.0 dB",       0.1 },
     };
 
     OpenEditor e;
@@ -334,6 +335,7 @@ TEST (Accessibility, LampsAreNamedTogglesAndEachToggleIsOneStep)
         const char* title;
         const char* description;
         const char* stepName;
+        bool startsOn = true; // at the switch's default; a press sets the switch to 1
     };
 
     const Row rows[] = {
@@ -347,6 +349,10 @@ TEST (Accessibility, LampsAreNamedTogglesAndEachToggleIsOneStep)
           "Switches the Character section on and off; off passes the signal round it", "Character Power" },
         { OndrelGUI::spaceSection, ParamIDs::spaceBypass, "Space section power",
           "Switches the Space section on and off; off passes the signal round it", "Space Power" },
+        // The limiter's switch turns it on: its lamp starts dark.
+        { OndrelGUI::limiterSection, ParamIDs::limiterOn, "Limiter power",
+          "Switches the output's true-peak limiter on and off; on, it holds the peaks under the ceiling and delays "
+          "the output by its look-ahead", "Limiter Power", false },
     };
 
     for (const auto& row : rows)
@@ -359,15 +365,16 @@ TEST (Accessibility, LampsAreNamedTogglesAndEachToggleIsOneStep)
         EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::toggleButton);
         EXPECT_EQ (handler.getTitle(), row.title);
         EXPECT_EQ (handler.getDescription(), row.description);
-        EXPECT_EQ (valueOf (lamp), "On");
+        EXPECT_EQ (valueOf (lamp), row.startsOn ? "On" : "Off");
         EXPECT_TRUE (handler.getCurrentState().isCheckable());
-        EXPECT_TRUE (handler.getCurrentState().isChecked());
+        EXPECT_EQ (handler.getCurrentState().isChecked(), row.startsOn);
 
-        // A screen reader's press: the switch turns off (bypassed), one step.
+        // A screen reader's press: the switch flips (a section's to bypassed,
+        // the limiter's to on), one step.
         ASSERT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::press));
         EXPECT_EQ (e.value (row.id), 1.0f);
-        EXPECT_EQ (valueOf (lamp), "Off");
-        EXPECT_FALSE (handler.getCurrentState().isChecked());
+        EXPECT_EQ (valueOf (lamp), row.startsOn ? "Off" : "On");
+        EXPECT_EQ (handler.getCurrentState().isChecked(), ! row.startsOn);
 
         // Space and Return on the focused lamp: one step each.
         lamp.grabKeyboardFocus();
@@ -515,6 +522,7 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     // not Tab stops).
     expected.insert (std::find (expected.begin(), expected.end(), "Compression Makeup") + 1, "Gain reduction");
     expected.insert (std::find (expected.begin(), expected.end(), "Character Mix") + 1, "De-esser reduction");
+    expected.insert (std::find (expected.begin(), expected.end(), "Limiter Ceiling") + 1, "Limiter reduction");
     expected.push_back ("Input level");
     expected.push_back ("Output level");
     // The loudness read-outs under the output meter, in their group.
@@ -527,7 +535,7 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     auto& bar = handlerOf (e.editor->getMenuBar());
     auto& panel = handlerOf (e.panel());
     EXPECT_EQ (bar.getChildren().size(), 4u);
-    EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 5);
+    EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 6);
     EXPECT_EQ (handlerOf (e.dial (OndrelGUI::hpfDial)).getParent(), &panel);
 }
 
@@ -557,7 +565,7 @@ TEST (Accessibility, TabWalksTheMenuBarThenThePanelsControlsInReadingOrder)
 
     // Shift-Tab goes back.
     e.window->pressKey (Key (Key::tabKey, juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_EQ (focusedTitle(), "Space Mix");
+    EXPECT_EQ (focusedTitle(), "Limiter power");
 
     // Meters and name labels are not stops, and a mouse click on a control
     // never moves the focus.
@@ -570,8 +578,8 @@ TEST (Accessibility, TabWalksTheMenuBarThenThePanelsControlsInReadingOrder)
     EXPECT_FALSE (e.panel().getPowerButton (OndrelGUI::mainSection).getMouseClickGrabsKeyboardFocus());
 
     // After the controls come the read-outs' text fields, in the same order:
-    // from Output, Tab opens the Input dial's read-out for typing.
-    e.dial (OndrelGUI::outputDial).grabKeyboardFocus();
+    // from the last dial, Tab opens the Input dial's read-out for typing.
+    e.dial (OndrelGUI::ceilingDial).grabKeyboardFocus();
     e.window->pressKey (Key (Key::tabKey));
     auto& inputReadout = e.panel().getValueLabel (OndrelGUI::inputDial);
     EXPECT_TRUE (inputReadout.isBeingEdited());

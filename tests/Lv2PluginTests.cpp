@@ -6,6 +6,7 @@
 #include "Lv2TestHost.h"
 #include "TestHelpers.h"
 
+#include "dsp/TruePeakLimiter.h"
 #include "lv2/Lv2Uris.h"
 #include "parameters/ParameterTable.h"
 #include "state/FullState.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace
@@ -676,9 +678,10 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
             lv2.control (symbol.c_str()) = value;
             set.insert (symbol);
         }
-        // Every control but the gains and the main switch.
-        EXPECT_EQ (set.size(), ParameterTable::all.size() - 3);
-        for (auto* untouched : { ParamIDs::inputGain, ParamIDs::outputGain, ParamIDs::mainBypass })
+        // Every control but the gains, the main switch and the limiter.
+        EXPECT_EQ (set.size(), ParameterTable::all.size() - 5);
+        for (auto* untouched : { ParamIDs::inputGain, ParamIDs::outputGain, ParamIDs::mainBypass, ParamIDs::limiterOn,
+                                 ParamIDs::limiterCeiling })
             EXPECT_EQ (set.count (untouched), 0u) << untouched;
 
         lv2.process (voice (2, 64), { 64 });
@@ -784,4 +787,107 @@ TEST (Lv2Plugin, RestoresASessionSavedWithTheFrameworksClient)
     EXPECT_TRUE ((bool) tree.getProperty ("uiSavedWindowSizeSet"));
     EXPECT_EQ ((double) tree.getProperty ("uiSavedWindowWidth"), 1500.0);
     EXPECT_EQ ((double) tree.getProperty ("uiSavedWindowHeight"), 750.0);
+}
+
+// The ports as a host reads them from the bundle (sordi, not the code that
+// wrote it): those of the first release where they always were (the numbers
+// written out here are the ones saved sessions hold), the limiter's after
+// them, and the latency output designated so that hosts compensate it.
+TEST (Lv2Plugin, TheBundleKeepsEveryPortWhereSessionsHaveIt)
+{
+    const auto triples = readTurtle (juce::File (ONDREL_LV2_BUNDLE).getChildFile ("Ondrel.ttl"));
+    ASSERT_FALSE (triples.empty());
+    const std::string lv2 = "<http://lv2plug.in/ns/lv2core#";
+
+    struct Plugin
+    {
+        const char* uri;
+        std::map<std::string, int> expected;
+    };
+    std::map<std::string, int> common;
+    for (int i = 0; i < ParamIDs::numFirstRelease; ++i)
+        common[ParamIDs::all[i]] = i;
+    common["enabled"] = 26;
+
+    auto with = [&] (std::map<std::string, int> extra)
+    {
+        auto all = common;
+        all.insert (extra.begin(), extra.end());
+        return all;
+    };
+    const Plugin plugins[] = {
+        { Lv2Uris::stereo, with ({ { "in_l", 27 }, { "in_r", 28 }, { "out_l", 29 }, { "out_r", 30 }, { "gainReduction", 31 },
+                                   { "deEssReduction", 32 }, { "limiterOn", 33 }, { "limiterCeiling", 34 },
+                                   { "limiterReduction", 35 }, { "latency", 36 } }) },
+        { Lv2Uris::mono, with ({ { "in", 27 }, { "out", 28 }, { "gainReduction", 29 }, { "deEssReduction", 30 },
+                                 { "limiterOn", 31 }, { "limiterCeiling", 32 }, { "limiterReduction", 33 }, { "latency", 34 } }) },
+    };
+
+    for (const auto& plugin : plugins)
+    {
+        SCOPED_TRACE (plugin.uri);
+        std::map<std::string, int> found;
+        std::string latencyNode;
+        for (const auto& t : triples)
+        {
+            if (t.subject != "<" + std::string (plugin.uri) + ">" || t.predicate != lv2Port)
+                continue;
+            std::string symbol;
+            int index = -1;
+            for (const auto& p : triples)
+                if (p.subject == t.object && p.predicate == lv2Symbol)
+                    symbol = p.object;
+                else if (p.subject == t.object && p.predicate == lv2 + "index>")
+                    index = std::stoi (p.object);
+            found[symbol] = index;
+            if (symbol == "latency")
+                latencyNode = t.object;
+        }
+        EXPECT_EQ (found, plugin.expected);
+
+        bool designated = false, reports = false;
+        for (const auto& p : triples)
+            if (p.subject == latencyNode)
+            {
+                designated |= p.predicate == lv2 + "designation>" && p.object == lv2 + "latency>";
+                reports |= p.predicate == lv2 + "portProperty>" && p.object == lv2 + "reportsLatency>";
+            }
+        EXPECT_TRUE (designated && reports);
+    }
+}
+
+// The limiter through the LV2's ports: its latency output reads the delay the
+// audio has (0 while it is off), its reduction output what it takes off.
+TEST (Lv2Plugin, TheLimiterReportsItsLatencyAndReduction)
+{
+    for (const auto v : { Variant::stereo, Variant::mono })
+    {
+        SCOPED_TRACE (v == Variant::stereo ? "stereo" : "mono");
+        const auto quiet = test::sine (v == Variant::stereo ? 2 : 1, 24000, 440.0, 48000.0, 0.05f);
+
+        lv2test::Instance off (v), on (v);
+        float latencyOff = -1.0f, latencyOn = -1.0f, reduction = -1.0f;
+        off.connectPort (Lv2Ports::latency (v), &latencyOff);
+        on.connectPort (Lv2Ports::latency (v), &latencyOn);
+        on.connectPort (Lv2Ports::limiterReduction (v), &reduction);
+        on.control (ParamIDs::limiterOn) = 1.0f;
+        on.control (ParamIDs::limiterCeiling) = 0.0f;
+        off.activate();
+        on.activate();
+        const auto a = off.process (quiet, { 256 }), b = on.process (quiet, { 256 });
+        EXPECT_EQ (latencyOff, 0.0f);
+        ASSERT_EQ (latencyOn, (float) TruePeakLimiter::latencySamplesFor (48000.0));
+        const int lag = (int) latencyOn;
+        float worst = 0.0f;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = lag; i < a.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (b.getSample (ch, i) - a.getSample (ch, i - lag)));
+        EXPECT_EQ (worst, 0.0f);
+        EXPECT_EQ (reduction, 0.0f);
+
+        on.control (ParamIDs::limiterCeiling) = -12.0f;
+        on.control (ParamIDs::outputGain) = 12.0f;
+        on.process (test::sine (a.getNumChannels(), 24000, 440.0, 48000.0, 0.9f), { 256 });
+        EXPECT_GT (reduction, 6.0f);
+    }
 }

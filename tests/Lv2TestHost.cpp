@@ -63,11 +63,14 @@ Instance::Instance (Variant v, double sampleRate, bool withMap, const LV2_Option
         return;
     state = static_cast<const LV2_State_Interface*> (desc->extension_data (LV2_STATE__interface));
 
-    for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
-        controls[i] = ParameterTable::all[i].defaultValue;
-    controls[Lv2Ports::enabled] = 1.0f;
-    for (uint32_t port = 0; port <= Lv2Ports::enabled; ++port)
+    for (int i = 0; i < (int) Lv2Ports::numParameters; ++i)
+    {
+        const auto port = Lv2Ports::parameter (variant, i);
+        controls[port] = ParameterTable::all[(size_t) i].defaultValue;
         desc->connect_port (handle, port, &controls[port]);
+    }
+    controls[Lv2Ports::enabled] = 1.0f;
+    desc->connect_port (handle, Lv2Ports::enabled, &controls[Lv2Ports::enabled]);
 }
 
 Instance::~Instance()
@@ -84,7 +87,7 @@ float& Instance::control (const char* parameterId)
     const int i = ParameterTable::indexOf (parameterId);
     if (i < 0)
         throw std::invalid_argument (parameterId);
-    return controls[Lv2Ports::parameter (i)];
+    return controls[Lv2Ports::parameter (variant, i)];
 }
 
 void Instance::activate()

@@ -90,6 +90,7 @@ private:
     LV2_Handle handle = nullptr;
     const LV2_State_Interface* state = nullptr;
     bool active = false;
-    std::array<float, Lv2Ports::numParameters + 1> controls {};
+    // By port index: every parameter's port and enabled are connected here.
+    std::array<float, Lv2Ports::count (Lv2Ports::Variant::stereo)> controls {};
 };
 } // namespace lv2test

@@ -162,7 +162,7 @@ std::unique_ptr<Lv2Plugin> makePlugin()
     return std::make_unique<Lv2Plugin> (Lv2Ports::Variant::stereo, 48000.0, nullptr, nullptr);
 }
 
-uint32_t portOf (const char* id) { return Lv2Ports::parameter (ParameterTable::indexOf (id)); }
+uint32_t portOf (const char* id) { return Lv2Ports::parameter (Lv2Ports::Variant::stereo, ParameterTable::indexOf (id)); }
 
 class Lv2UiOnScreen : public ::testing::Test
 {
@@ -358,8 +358,8 @@ TEST_F (Lv2UiOnScreen, ASwitchUndoRedoAndAFactoryPresetReachTheHost)
         std::vector<float> hostHas = before;
         for (const auto& w : host.writes())
         {
-            ASSERT_TRUE (Lv2Ports::isParameter (w.port));
-            hostHas[(size_t) Lv2Ports::parameterIndexOf (w.port)] = w.value;
+            ASSERT_TRUE (Lv2Ports::isParameter (Lv2Ports::Variant::stereo, w.port));
+            hostHas[(size_t) Lv2Ports::parameterIndexOf (Lv2Ports::Variant::stereo, w.port)] = w.value;
         }
         for (const auto& [id, expected] : preset.values)
             EXPECT_NEAR (hostHas[(size_t) ParameterTable::indexOf (id)], expected, 0.0051f) << id;
@@ -435,7 +435,7 @@ TEST_F (Lv2UiOnScreen, PortValuesTheAudioAppliesReachTheDialAndAreNotSentBack)
     float enabled = 1.0f;
     std::vector<float> audio (4 * 64, 0.0f);
     for (uint32_t i = 0; i < Lv2Ports::numParameters; ++i)
-        plugin->connect (Lv2Ports::parameter ((int) i), &controls[i]);
+        plugin->connect (Lv2Ports::parameter (Lv2Ports::Variant::stereo, (int) i), &controls[i]);
     plugin->connect (Lv2Ports::enabled, &enabled);
     for (uint32_t ch = 0; ch < 2; ++ch)
     {

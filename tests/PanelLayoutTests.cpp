@@ -22,7 +22,7 @@ using Rect = juce::Rectangle<int>;
 // The dials in dial order, as the tables name them.
 const char* const kDialNames[OndrelGUI::numDials] = {
     "Input", "HPF", "Low", "Mid", "High", "Air", "LPF", "Threshold", "Ratio", "Attack", "Release", "Makeup",
-    "Freq", "Amount", "Drive", "saturation Mix", "Width", "Size", "Damp", "reverb Mix", "Output",
+    "Freq", "Amount", "Drive", "saturation Mix", "Width", "Size", "Damp", "reverb Mix", "Output", "Ceiling",
 };
 
 // Every rectangle of a layout but the dial cells, by name.
@@ -31,13 +31,14 @@ std::map<std::string, Rect> partsOf (const PanelLayout& l)
     const char* const cards[OndrelGUI::numCards] = { "Input card", "Tone card", "Compression card", "Character card",
                                                      "Space card", "Output card", "Levels card" };
     const char* const buttons[OndrelGUI::numSections] = { "main power", "Tone power", "Compression power",
-                                                          "Character power", "Space power" };
+                                                          "Character power", "Space power", "Limiter power" };
 
     std::map<std::string, Rect> parts { { "header", l.header.toNearestInt() },
                                         { "logo", l.logo },
                                         { "input meter", l.inputMeter },
                                         { "output meter", l.outputMeter },
-                                        { "loudness", l.loudness } };
+                                        { "loudness", l.loudness },
+                                        { "limiter meter", l.limiterMeter } };
 
     for (int i = 0; i < OndrelGUI::numCards; ++i)
         parts[cards[i]] = l.cards[(size_t) i];
@@ -123,6 +124,10 @@ TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
         { 925, 455, "input meter", { 820, 93, 71, 136 } },
         { 925, 455, "output meter", { 820, 243, 71, 136 } },
         { 925, 455, "loudness", { 820, 379, 71, 55 } },
+        // The limiter's lamp and strip on the Output card, by the section
+        // lamps' and the reduction strips' rules.
+        { 925, 455, "Limiter power", { 772, 260, 20, 20 } },
+        { 925, 455, "limiter meter", { 687, 415, 108, 20 } },
 
         { 500, 246, "header", { 13, 6, 475, 22 } },
         { 500, 246, "Tone card", { 81, 33, 132, 101 } },
@@ -133,6 +138,8 @@ TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
         { 500, 246, "input meter", { 444, 50, 38, 74 } },
         { 500, 246, "output meter", { 444, 131, 38, 74 } },
         { 500, 246, "loudness", { 444, 205, 38, 30 } },
+        { 500, 246, "Limiter power", { 417, 140, 11, 11 } },
+        { 500, 246, "limiter meter", { 371, 224, 59, 11 } },
 
         { 1600, 787, "header", { 40, 20, 1520, 71 } },
         { 1600, 787, "Tone card", { 259, 106, 421, 323 } },
@@ -143,6 +150,8 @@ TEST (PanelLayout, HeaderCardsLampsLogoAndMetersAtThreeSizes)
         { 1600, 787, "input meter", { 1419, 161, 122, 236 } },
         { 1600, 787, "output meter", { 1419, 421, 122, 236 } },
         { 1600, 787, "loudness", { 1419, 657, 122, 94 } },
+        { 1600, 787, "Limiter power", { 1334, 450, 34, 34 } },
+        { 1600, 787, "limiter meter", { 1188, 718, 186, 34 } },
     };
 
     for (const auto& c : cases)
@@ -190,7 +199,9 @@ TEST (PanelLayout, DialCellsAtThreeSizes)
         { 925, 455, "Size", { 475, 306, 62, 13 }, { 475, 313, 62, 86 }, { 482, 393, 50, 16 } },
         { 925, 455, "Damp", { 538, 306, 62, 13 }, { 538, 313, 62, 86 }, { 544, 393, 50, 16 } },
         { 925, 455, "reverb Mix", { 600, 306, 62, 13 }, { 600, 313, 62, 86 }, { 606, 393, 50, 16 } },
-        { 925, 455, "Output", { 687, 306, 108, 13 }, { 687, 313, 108, 86 }, { 698, 393, 86, 16 } },
+        // Output: the gain and the limiter's ceiling, a row of two.
+        { 925, 455, "Output", { 687, 306, 54, 13 }, { 687, 313, 54, 86 }, { 692, 393, 43, 16 } },
+        { 925, 455, "Ceiling", { 741, 306, 54, 13 }, { 741, 313, 54, 86 }, { 746, 393, 43, 16 } },
 
         { 500, 246, "Input", { 15, 59, 59, 7 }, { 15, 63, 59, 46 }, { 21, 106, 47, 8 } },
         { 500, 246, "HPF", { 114, 46, 28, 7 }, { 114, 53, 28, 27 }, { 111, 76, 35, 10 } },
@@ -199,7 +210,8 @@ TEST (PanelLayout, DialCellsAtThreeSizes)
         { 500, 246, "Amount", { 65, 165, 45, 7 }, { 65, 169, 45, 46 }, { 69, 212, 36, 8 } },
         { 500, 246, "Drive", { 113, 165, 46, 7 }, { 113, 169, 46, 46 }, { 118, 212, 37, 8 } },
         { 500, 246, "reverb Mix", { 324, 165, 33, 7 }, { 324, 169, 33, 46 }, { 328, 212, 26, 8 } },
-        { 500, 246, "Output", { 371, 165, 59, 7 }, { 371, 169, 59, 46 }, { 377, 212, 47, 8 } },
+        { 500, 246, "Output", { 371, 165, 29, 7 }, { 371, 169, 29, 46 }, { 374, 212, 23, 8 } },
+        { 500, 246, "Ceiling", { 401, 165, 29, 7 }, { 401, 169, 29, 46 }, { 404, 212, 23, 8 } },
 
         { 1600, 787, "Input", { 47, 190, 186, 22 }, { 47, 202, 186, 148 }, { 66, 340, 149, 27 } },
         { 1600, 787, "HPF", { 365, 149, 90, 21 }, { 365, 170, 90, 85 }, { 353, 242, 112, 32 } },
@@ -208,7 +220,8 @@ TEST (PanelLayout, DialCellsAtThreeSizes)
         { 1600, 787, "Amount", { 205, 529, 143, 22 }, { 205, 541, 143, 148 }, { 219, 679, 114, 27 } },
         { 1600, 787, "Drive", { 360, 529, 149, 22 }, { 360, 541, 149, 148 }, { 375, 679, 119, 27 } },
         { 1600, 787, "reverb Mix", { 1037, 529, 107, 22 }, { 1037, 541, 107, 148 }, { 1048, 679, 86, 27 } },
-        { 1600, 787, "Output", { 1188, 529, 186, 22 }, { 1188, 541, 186, 148 }, { 1207, 679, 149, 27 } },
+        { 1600, 787, "Output", { 1188, 529, 93, 22 }, { 1188, 541, 93, 148 }, { 1197, 679, 74, 27 } },
+        { 1600, 787, "Ceiling", { 1281, 529, 93, 22 }, { 1281, 541, 93, 148 }, { 1290, 679, 74, 27 } },
     };
 
     for (const auto& c : cases)

@@ -49,6 +49,7 @@ const DialRow kDialRows[] = {
     { OndrelGUI::dampDial,        "Damp",      "damp",      ParamIDs::reverbDamping, 0.0,    100.0,   35.0 },
     { OndrelGUI::reverbMixDial,   "Mix",       "mix",       ParamIDs::reverbMix,     0.0,    100.0,   0.0 },
     { OndrelGUI::outputDial,      "Output",    "output",    ParamIDs::outputGain,    -48.0,  48.0,    0.0 },
+    { OndrelGUI::ceilingDial,     "Ceiling",   "ceiling",   ParamIDs::limiterCeiling, -12.0, 0.0,     -1.0 },
 };
 
 struct ButtonRow
@@ -66,6 +67,7 @@ const ButtonRow kButtonRows[] = {
     { OndrelGUI::compSection,      "Compression Power", "Compression section power", ParamIDs::compBypass,      "Compression Power" },
     { OndrelGUI::characterSection, "Character Power",   "Character section power",   ParamIDs::characterBypass, "Character Power" },
     { OndrelGUI::spaceSection,     "Space Power",       "Space section power",       ParamIDs::spaceBypass,     "Space Power" },
+    { OndrelGUI::limiterSection,   "Limiter Power",     "Output limiter on/off",     ParamIDs::limiterOn,       "Limiter Power" },
 };
 
 // A processor with a panel laid out at the size a 925 x 500 editor gives it,
@@ -364,8 +366,19 @@ TEST (Panel, EachTickFollowsHostChangesOfValuesAndSwitches)
     p.set (ParamIDs::toneBypass, 0.0f);
     p.panel->timerCallback();
 
+    // Everything lit but the limiter's ceiling: the limiter is off.
     for (const auto& row : kDialRows)
-        EXPECT_TRUE (lit (row.index) && shown (row.index)) << row.name;
+        EXPECT_EQ (lit (row.index) && shown (row.index), row.index != OndrelGUI::ceilingDial) << row.name;
+    EXPECT_FALSE (p.panel->getLimiterMeter().isActive);
+
+    // Its switch turns it on: the lamp lights (the other lamps light while
+    // their switch is off), the ceiling and the limiter's meter with it.
+    p.set (ParamIDs::limiterOn, 1.0f);
+    p.panel->timerCallback();
+    EXPECT_TRUE (lit (OndrelGUI::ceilingDial) && shown (OndrelGUI::ceilingDial));
+    EXPECT_TRUE (p.panel->getLimiterMeter().isActive);
+    EXPECT_TRUE (p.panel->getPowerButton (OndrelGUI::limiterSection).isOn());
+    EXPECT_TRUE (p.panel->getPowerButton (OndrelGUI::toneSection).isOn());
 
     EXPECT_TRUE (p.panel->getOutputMeter().isActive);
 }
@@ -446,7 +459,7 @@ TEST (Panel, ValueLabelsLieAboveTheDialsAndNameLabels)
     // The reduction meters come with the level meters; nothing overlaps them.
     std::vector<juce::Component*> expected { &panel.getBrandLogo(), &panel.getInputMeter(), &panel.getOutputMeter(),
                                              &panel.getGainReductionMeter(), &panel.getDeEssMeter(),
-                                             &panel.getLoudnessDisplay() };
+                                             &panel.getLimiterMeter(), &panel.getLoudnessDisplay() };
 
     for (const auto& row : kButtonRows)
         expected.push_back (&panel.getPowerButton (row.section));

@@ -40,6 +40,9 @@ const Expected table[] = {
     { "reverbSize", "Reverb Size", false, 0, 100, 1, 18 },
     { "reverbDamping", "Reverb Damping", false, 0, 100, 1, 35 },
     { "reverbMix", "Reverb Mix", false, 0, 100, 1, 0 },
+    // Added later, after every parameter of the first release.
+    { "limiterOn", "Limiter", true, 0, 1, 1, 0 },
+    { "limiterCeiling", "Limiter Ceiling", false, -12, 0, 1, -1 },
 };
 } // namespace
 
@@ -47,9 +50,9 @@ TEST (Parameters, HostSeesTheTableInOrder)
 {
     OndrelAudioProcessor proc;
     const auto& params = proc.getParameters();
-    ASSERT_EQ (params.size(), 26);
+    ASSERT_EQ (params.size(), 28);
 
-    for (int i = 0; i < 26; ++i)
+    for (int i = 0; i < 28; ++i)
     {
         const auto& e = table[i];
         SCOPED_TRACE (e.id);

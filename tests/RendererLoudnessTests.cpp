@@ -2,13 +2,14 @@
 // measuring the files it read and wrote.
 #include <gtest/gtest.h>
 
-#include "ChildRun.h"
 #include "RendererHelpers.h"
+#include "ChildRun.h"
 #include "TestHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace test;
@@ -106,6 +107,7 @@ TEST (RendererLoudness, NormalisesSpeechToTheTarget)
     }
 }
 
+// --no-limiter: the gain stops where the true peak meets the ceiling.
 TEST (RendererLoudness, StopsAtTheTruePeakCeilingAndSaysSo)
 {
     TempDir t;
@@ -119,8 +121,8 @@ TEST (RendererLoudness, StopsAtTheTruePeakCeilingAndSaysSo)
 
     struct Case { juce::StringArray options; double target, ceiling; };
     const Case cases[] = {
-        { { "--normalize", "-10" }, -10.0, -1.0 },
-        { { "--normalize", "podcast", "--true-peak", "-6" }, -16.0, -6.0 },
+        { { "--normalize", "-10", "--no-limiter" }, -10.0, -1.0 },
+        { { "--normalize", "podcast", "--true-peak", "-6", "--no-limiter" }, -16.0, -6.0 },
     };
 
     for (const auto& c : cases)
@@ -156,6 +158,138 @@ TEST (RendererLoudness, StopsAtTheTruePeakCeilingAndSaysSo)
     }
 }
 
+namespace
+{
+// ffmpeg's EBU R128 meter (another implementation than the renderer's) on a
+// file: integrated loudness and true peak from its summary. Where ffmpeg is
+// missing (never in CI, whose setup installs it) nothing is returned.
+std::optional<std::pair<double, double>> ffmpegLoudness (const juce::File& f)
+{
+    const auto run = runChild ({ "ffmpeg", "-hide_banner", "-nostats", "-i", f.getFullPathName(), "-filter_complex",
+                                 "ebur128=peak=true", "-f", "null", "-" });
+    if (! run.started)
+    {
+       #if JUCE_LINUX
+        if (juce::SystemStats::getEnvironmentVariable ("CI", {}) == "true")
+            ADD_FAILURE() << "ffmpeg is not installed; in CI every tool a test needs is there";
+       #endif
+        return std::nullopt;
+    }
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    const auto summary = run.output.fromLastOccurrenceOf ("Summary:", false, false);
+    auto after = [&] (const char* label)
+    {
+        return summary.fromFirstOccurrenceOf (label, false, false).trimStart().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    };
+    return std::make_pair (after ("I:"), after ("Peak:"));
+}
+
+// A voice with what makes normalising hard: plosive pops (a burst of 150 Hz
+// starting at full scale and dying away over 40 ms, every 2.5 s, too sudden
+// for the compressor's attack), and one sentence shouted 6 dB louder. Its
+// true peak sits far above the speech, so the gain to a target meets the
+// ceiling before the loudness does (1.4 to 2.7 LU short without a limiter).
+juce::AudioBuffer<float> voiceWithPops (const juce::AudioBuffer<float>& voice, double rate, int channels)
+{
+    juce::AudioBuffer<float> x (channels, voice.getNumSamples());
+    for (int ch = 0; ch < channels; ++ch)
+        x.copyFrom (ch, 0, voice, ch % voice.getNumChannels(), 0, voice.getNumSamples());
+    const int shoutStart = (int) (0.6 * x.getNumSamples()), shoutEnd = (int) (0.75 * x.getNumSamples());
+    x.applyGain (shoutStart, shoutEnd - shoutStart, (float) std::pow (10.0, 0.3));
+
+    const int popLength = (int) (0.04 * rate);
+    for (int start = (int) (0.7 * rate); start + popLength < x.getNumSamples(); start += (int) (2.5 * rate))
+        for (int i = 0; i < popLength; ++i)
+        {
+            const double envelope = 1.0 - (double) i / popLength;
+            const float pop = (float) (0.99 * envelope * std::sin (2.0 * juce::MathConstants<double>::pi * 150.0 * i / rate));
+            for (int ch = 0; ch < channels; ++ch)
+                x.setSample (ch, start + i, juce::jlimit (-1.0f, 1.0f, x.getSample (ch, start + i) + pop));
+        }
+    return x;
+}
+} // namespace
+
+// Where the gain to the target would push the true peak over the ceiling,
+// the limiter holds the peaks and the file still lands on the target: within
+// 0.1 LU by the renderer's meter and 0.5 LU by ffmpeg's, the true peak at or
+// under the ceiling by both; the report says what the limiter took off.
+TEST (RendererLoudness, TheLimiterBringsAVoiceWithPopsToTheTarget)
+{
+    TempDir t;
+    const auto voice = readAudio (voiceFile);
+    const auto report = t.dir.getChildFile ("report.json");
+
+    struct Case { int channels; juce::StringArray options; double target, ceiling; };
+    const Case cases[] = {
+        { 2, { "--normalize", "podcast" }, -16.0, -1.0 },
+        { 1, { "--normalize", "-16" }, -16.0, -1.0 },
+        { 2, { "--normalize", "-14", "--true-peak", "-2", "--preset", "Podcast" }, -14.0, -2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" ") + " " + juce::String (c.channels) + " ch");
+        const auto in = t.dir.getChildFile ("popped.wav");
+        const auto popped = voiceWithPops (voice.audio, voice.sampleRate, c.channels);
+        writeWav (in, popped, voice.sampleRate, 24);
+        ASSERT_GT (measure (popped, voice.sampleRate).truePeak, -1.0) << "the pops do not reach the ceiling";
+
+        // Without the limiter the gain stops short: this file needs it.
+        auto args = c.options;
+        args.addArray ({ "--no-limiter", "--quiet", in.getFullPathName(), t.path ("short.wav") });
+        ASSERT_EQ (runRenderer (args).exitCode, 0);
+        const auto unlimited = readAudio (t.dir.getChildFile ("short.wav"));
+        EXPECT_LT (measure (unlimited.audio, unlimited.sampleRate).integrated, c.target - 1.0);
+
+        args = c.options;
+        args.addArray ({ "--report", report.getFullPathName(), in.getFullPathName(), t.path ("out.wav") });
+        const auto r = runRenderer (args);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains ("the limiter holding the true peak")) << r.output;
+        EXPECT_FALSE (r.output.contains ("warning")) << r.output;
+
+        const auto out = readAudio (t.dir.getChildFile ("out.wav"));
+        ASSERT_EQ (out.audio.getNumSamples(), popped.getNumSamples() + (int) std::lround (1.5 * voice.sampleRate));
+        const auto measured = measure (out.audio, out.sampleRate);
+        EXPECT_NEAR (measured.integrated, c.target, 0.1);
+        EXPECT_LE (measured.truePeak, c.ceiling + 0.005);
+
+        if (const auto ffmpeg = ffmpegLoudness (t.dir.getChildFile ("out.wav")))
+        {
+            EXPECT_NEAR (ffmpeg->first, c.target, 0.5);
+            EXPECT_LE (ffmpeg->second, c.ceiling + 0.05); // its summary rounds to 0.1
+        }
+
+        const auto record = fileRecord (readReport (report), 0);
+        EXPECT_EQ ((bool) record["limitedByCeiling"], false);
+        EXPECT_GT ((double) record["normalisationLimiter"]["largestReductionDB"], 1.0);
+        const double share = record["normalisationLimiter"]["limitingShare"];
+        EXPECT_GT (share, 0.0);
+        EXPECT_LT (share, 0.5) << "limiting most of the time is not holding peaks";
+    }
+}
+
+// The plug-in's own limiter, switched on like any parameter, delays the chain
+// by its look-ahead; the renderer trims that, so the file lines up with the
+// input: below the ceiling it is the render without the limiter, sample for
+// sample and as long.
+TEST (RendererLoudness, ThePluginsLimiterIsTrimmedToLineUp)
+{
+    TempDir t;
+    const auto in = voiceFile.getFullPathName();
+    auto r = runRenderer ({ "--quiet", "--bits", "32", "--preset", "Podcast", in, t.path ("plain.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    r = runRenderer ({ "--quiet", "--bits", "32", "--preset", "Podcast", "--set", "limiterOn=1", "--set", "limiterCeiling=0",
+                       in, t.path ("limited.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto plain = readAudio (t.dir.getChildFile ("plain.wav")), limited = readAudio (t.dir.getChildFile ("limited.wav"));
+    ASSERT_LT (measure (plain.audio, plain.sampleRate).truePeak, -0.5);
+    ASSERT_EQ (limited.audio.getNumSamples(), plain.audio.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (maxAbsDiff (plain.audio, limited.audio, ch, 0, plain.audio.getNumSamples()), 0.0f) << ch;
+}
+
 TEST (RendererLoudness, BadTargetsFailBeforeRendering)
 {
     TempDir t;
@@ -165,6 +299,7 @@ TEST (RendererLoudness, BadTargetsFailBeforeRendering)
         { { "--normalize", "5" }, "between -60 and 0 LUFS" },
         { { "--normalize", "podcast", "--true-peak", "1" }, "between -60 and 0 dBTP" },
         { { "--true-peak", "-2" }, "give a target too" },
+        { { "--no-limiter" }, "goes with --normalize" },
     };
 
     for (const auto& c : cases)

@@ -100,7 +100,7 @@ TEST (Renderer, PresetsStateAndMeters)
 
     auto r = runRenderer ({ "--list-parameters" });
     ASSERT_EQ (r.exitCode, 0);
-    EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 26);
+    EXPECT_EQ (juce::StringArray::fromLines (r.output.trim()).size(), 28);
 
     r = runRenderer ({ "--list-presets" });
     EXPECT_TRUE (r.output.contains ("factory  Wide"));

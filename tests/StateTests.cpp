@@ -91,7 +91,7 @@ TEST (State, ChunkLayoutByteForByte)
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
-    EXPECT_EQ (xml->getNumChildElements(), 26);
+    EXPECT_EQ (xml->getNumChildElements(), 28);
     EXPECT_EQ (xml->getStringAttribute ("uiCurrentPresetName"), "Rock");
     EXPECT_EQ (xml->getStringAttribute ("uiCurrentPresetIsUser"), "0");
     EXPECT_EQ (xml->getStringAttribute ("uiCurrentPresetModified"), "1");

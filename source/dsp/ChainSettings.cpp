@@ -38,6 +38,9 @@ ChainSettings build (const Values& v, bool hqSaturation) noexcept
 
     s.spaceBypass = on (ONDREL_VALUE (spaceBypass));
     s.space = { ONDREL_VALUE (width), ONDREL_VALUE (reverbSize), ONDREL_VALUE (reverbDamping), ONDREL_VALUE (reverbMix) };
+
+    s.limiterOn = on (ONDREL_VALUE (limiterOn));
+    s.limiter = { ONDREL_VALUE (limiterCeiling) };
     return s;
 }
 #undef ONDREL_VALUE

@@ -4,6 +4,7 @@
 #include "CompressionSection.h"
 #include "SpaceSection.h"
 #include "ToneSection.h"
+#include "TruePeakLimiter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -31,6 +32,10 @@ struct ChainSettings
 
     bool spaceBypass = false;
     SpaceSection::Settings space {};
+
+    // The last stage, after the output gain.
+    bool limiterOn = false;
+    TruePeakLimiter::Settings limiter {};
 
     // The makeup gain's target: none while Compression is bypassed.
     float makeupTarget() const noexcept { return compBypass ? 1.0f : juce::Decibels::decibelsToGain (compMakeup); }

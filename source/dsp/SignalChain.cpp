@@ -25,12 +25,17 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, const ChainSettin
     compression.prepare (chainSpec);
     character.prepare (chainSpec);
     space.prepare (chainSpec);
+    limiter.prepare (chainSpec);
+    dryDelay.prepare ((int) numChannels, limiter.getLatencySamples());
+    limiterRamp.assign (maxBlock, 1.0f);
 
     preparedBlockSize = (int) maxBlock;
     preparedNumChannels = (int) numChannels;
     sectionScratchBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     dryBuffer.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
     hostBypassScratch.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
+    alignedDry.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
+    hostInput.setSize (preparedNumChannels, preparedBlockSize, false, false, true);
 
     loudness.prepare (sampleRate);
     publishLoudness();
@@ -62,6 +67,9 @@ void SignalChain::reset (const ChainSettings& s)
     character.characterMix.prepare (crossfadeSteps, s.characterBypass);
     character.oversampledMix.prepare (crossfadeSteps, ! character.wantsOversampling());
     space.spaceMix.prepare (crossfadeSteps, s.spaceBypass);
+    limiter.reset();
+    dryDelay.reset();
+    limiterMix.prepare (crossfadeSteps, ! s.limiterOn);
     makeupGain.reset (crossfadeSteps);
     makeupGain.setCurrentAndTargetValue (s.makeupTarget());
 }
@@ -102,16 +110,6 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings
 
     hostBypassed = bypassedByHost;
 
-    // The chain runs as long as the host's switch is on or fading; fully
-    // bypassed, the signal passes untouched and the chain is reset once, so
-    // that it comes back clean.
-    auto runChain = [this, &settings] (juce::AudioBuffer<float>& b) { processChunk (b, settings); };
-    auto resetChain = [this, &settings]
-    {
-        resetSections (settings);
-        clearMeters();
-    };
-
     // A host block longer than the prepared size is processed in consecutive
     // chunks rather than passed through: the effect must never drop out.
     const int chunkSize = preparedBlockSize > 0 && numChannels <= preparedNumChannels ? preparedBlockSize : numSamples;
@@ -119,17 +117,127 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings
     {
         const int len = juce::jmin (chunkSize, numSamples - start);
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start, len);
+        processHostChunk (chunk, settings, bypassedByHost);
+    }
+}
+
+namespace
+{
+// From `from` to `to` at ramp position r (1 = `to`), exact at either end.
+inline float crossfadeSample (float from, float to, float r) noexcept
+{
+    return r >= CrossfadeSwitch::fullyOn ? to : (r <= CrossfadeSwitch::fullyOff ? from : from + r * (to - from));
+}
+
+// In place: `to` becomes the crossfade from `from` to it along the ramp.
+void crossfade (float* to, const float* from, const float* ramp, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        to[i] = crossfadeSample (from[i], to[i], ramp[i]);
+}
+} // namespace
+
+void SignalChain::processHostChunk (juce::AudioBuffer<float>& chunk, const ChainSettings& s, bool bypassedByHost)
+{
+    const int numSamples = chunk.getNumSamples();
+    const int numChannels = chunk.getNumChannels();
+    const bool fits = numChannels <= preparedNumChannels && numSamples <= preparedBlockSize;
+
+    // The chain runs as long as the host's switch is on or fading; fully
+    // bypassed, the signal passes untouched (delayed as the chain's output
+    // is) and the chain is reset once, so that it comes back clean.
+    auto resetChain = [this, &s]
+    {
+        resetSections (s);
+        clearMeters();
+    };
+
+    limiterMix.setBypassed (! s.limiterOn);
+    if (limiterMix.isSettledOff() || ! fits)
+    {
+        if (limiterMix.isSettledOff() && ! limiterMix.resetDone)
+        {
+            limiter.reset();
+            dryDelay.reset();
+            limiterMix.resetDone = true;
+        }
 
         // The usual case goes exactly as without the host's switch; a block
         // larger than anything prepared passes as it came while that switch moves.
         if (! bypassedByHost && hostBypassMix.isSettledOn())
-            processChunk (chunk, settings);
-        else if (numChannels <= preparedNumChannels && len <= preparedBlockSize)
-            hostBypassMix.run (chunk, hostBypassScratch, bypassedByHost, runChain, resetChain);
+            processChunk (chunk, s);
+        else if (fits)
+            hostBypassMix.run (chunk, hostBypassScratch, bypassedByHost,
+                               [this, &s] (juce::AudioBuffer<float>& b) { processChunk (b, s); }, resetChain);
+        return;
     }
+
+    limiterMix.resetDone = false;
+    const auto pass = prepareLimiterPass (chunk);
+    if (! bypassedByHost && hostBypassMix.isSettledOn())
+    {
+        processChunk (chunk, s, &pass);
+        return;
+    }
+
+    // The host's crossfade mixes the chain's output with the aligned input:
+    // the chunk holds that, the chain runs on a copy of the input.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        hostInput.copyFrom (ch, 0, chunk, ch, 0, numSamples);
+        chunk.copyFrom (ch, 0, alignedDry, ch, 0, numSamples);
+    }
+    bool ran = false;
+    hostBypassMix.run (chunk, hostBypassScratch, bypassedByHost,
+                       [this, &s, &pass, &ran] (juce::AudioBuffer<float>& b)
+                       {
+                           for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                               b.copyFrom (ch, 0, hostInput, ch, 0, b.getNumSamples());
+                           processChunk (b, s, &pass);
+                           ran = true;
+                       },
+                       resetChain);
+    if (! ran)
+        feedLimiter (juce::AudioBuffer<float> (hostInput.getArrayOfWritePointers(), numChannels, numSamples), s);
 }
 
-void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSettings& s)
+// While the chain stands still (fully bypassed by either switch) with the
+// limiter on, the limiter hears the input, as the chain's output would be
+// with nothing in it: when the chain comes back, what its look-ahead holds is
+// that, not silence or a stale past, and the crossfade in stays seamless.
+void SignalChain::feedLimiter (const juce::AudioBuffer<float>& input, const ChainSettings& s)
+{
+    const int numSamples = input.getNumSamples();
+    const int numChannels = input.getNumChannels();
+    juce::AudioBuffer<float> heard (sectionScratchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        heard.copyFrom (ch, 0, input, ch, 0, numSamples);
+    limiter.process (heard, s.limiter);
+}
+
+SignalChain::LimiterPass SignalChain::prepareLimiterPass (const juce::AudioBuffer<float>& input)
+{
+    const int numSamples = input.getNumSamples();
+    const int numChannels = input.getNumChannels();
+
+    juce::AudioBuffer<float> delayed (alignedDry.getArrayOfWritePointers(), numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        delayed.copyFrom (ch, 0, input, ch, 0, numSamples);
+    dryDelay.process (delayed);
+
+    if (limiterMix.isSettledOn())
+        return { nullptr, &alignedDry };
+
+    // Fading: the dry paths move from the input as it is to the delayed one
+    // along the same ramp as the limiter's output.
+    for (int i = 0; i < numSamples; ++i)
+        limiterRamp[(size_t) i] = limiterMix.mix.getNextValue();
+    for (int ch = 0; ch < numChannels; ++ch)
+        crossfade (delayed.getWritePointer (ch), input.getReadPointer (ch), limiterRamp.data(), numSamples);
+    return { limiterRamp.data(), &alignedDry };
+}
+
+void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSettings& s, const LimiterPass* pass)
 {
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -150,6 +258,13 @@ void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSet
             mainMix.resetDone = true;
         }
 
+        if (pass != nullptr)
+        {
+            feedLimiter (buffer, s);
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.copyFrom (ch, 0, *pass->dry, ch, 0, numSamples);
+        }
+
         clearMeters();
         return;
     }
@@ -166,7 +281,7 @@ void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSet
     }
 
     const bool haveDry = ! mainMix.isSettledOn();
-    if (haveDry)
+    if (haveDry && pass == nullptr)
         for (int ch = 0; ch < numChannels; ++ch)
             dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
@@ -185,14 +300,42 @@ void SignalChain::processChunk (juce::AudioBuffer<float>& buffer, const ChainSet
     processSections (buffer, s);
     applyMakeup (buffer, s);
     outputGainStage.process (context);
+    if (pass != nullptr)
+        applyLimiter (buffer, s, *pass);
 
     if (haveDry)
-        mainMix.mixWithDry (buffer, dryBuffer);
+        mainMix.mixWithDry (buffer, pass != nullptr ? *pass->dry : dryBuffer);
 
     clearIfNotFinite (buffer, s);
     updateLevelMeters (buffer, meters.outputLevelLeft, meters.outputLevelRight);
     updateLoudness (buffer);
     updateReductionMeters (mainMix.mix.getCurrentValue());
+    updateLimiterMeter (pass != nullptr ? (pass->ramp != nullptr ? pass->ramp[numSamples - 1] : 1.0f) : 0.0f,
+                        mainMix.mix.getCurrentValue());
+}
+
+void SignalChain::applyLimiter (juce::AudioBuffer<float>& buffer, const ChainSettings& s, const LimiterPass& pass)
+{
+    if (pass.ramp == nullptr)
+    {
+        limiter.process (buffer, s.limiter);
+        return;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    juce::AudioBuffer<float> limited (sectionScratchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        limited.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    limiter.process (limited, s.limiter);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* out = buffer.getWritePointer (ch);
+        const float* in = limited.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = crossfadeSample (out[i], in[i], pass.ramp[i]);
+    }
 }
 
 void SignalChain::processSections (juce::AudioBuffer<float>& buffer, const ChainSettings& s)
@@ -272,6 +415,8 @@ bool SignalChain::clearIfNotFinite (juce::AudioBuffer<float>& buffer, const Chai
     compression.reset();
     character.reset();
     resetSpace (s);
+    limiter.reset();
+    dryDelay.reset();
     return true;
 }
 
@@ -279,7 +424,7 @@ bool SignalChain::clearIfNotFinite (juce::AudioBuffer<float>& buffer, const Chai
 void SignalChain::clearMeters() noexcept
 {
     for (auto* m : { &meters.inputLevelLeft, &meters.inputLevelRight, &meters.outputLevelLeft, &meters.outputLevelRight,
-                     &meters.gainReduction, &meters.deEssReduction })
+                     &meters.gainReduction, &meters.deEssReduction, &meters.limiterReduction })
         m->store (0.0f);
 
     loudness.pause();
@@ -351,6 +496,16 @@ void SignalChain::updateReductionMeters (float mainShare)
 
     update (meters.gainReduction, compression.compMix, compression.smallestGain());
     update (meters.deEssReduction, character.characterMix, character.smallestDeEssGain());
+}
+
+void SignalChain::updateLimiterMeter (float limiterShare, float mainShare)
+{
+    if (limiterShare <= CrossfadeSwitch::fullyOff || mainShare <= CrossfadeSwitch::fullyOff)
+        meters.limiterReduction.store (0.0f);
+    else
+        followReduction (meters.limiterReduction,
+                         reductionInDb (limiterShare * mainShare,
+                                        juce::Decibels::decibelsToGain (-limiter.getLargestReductionDB())));
 }
 
 void SignalChain::updateLevelMeters (const juce::AudioBuffer<float>& buffer, std::atomic<float>& left,

@@ -5,17 +5,21 @@
 #include "CompressionSection.h"
 #include "CrossfadeSwitch.h"
 #include "R128Meter.h"
+#include "SampleDelay.h"
 #include "SpaceSection.h"
 #include "ToneSection.h"
+#include "TruePeakLimiter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 
 // The whole channel strip as the audio runs through it: input gain, Tone,
-// Compression, Character, Space, makeup, output gain, each section behind
-// its crossfaded switch and the whole behind the main switch and the host's
-// bypass; the level and reduction meters; the guard against NaN. The plug-in,
+// Compression, Character, Space, makeup, output gain and the true-peak
+// limiter, each section behind its crossfaded switch and the whole behind the
+// main switch and the host's bypass; the level and reduction meters; the
+// guard against NaN. While the limiter is on, everything that comes out is
+// delayed by its look-ahead, the dry paths of both bypasses included. The plug-in,
 // the LV2 client (through the processor), the renderer and the benchmarks
 // run this one object; the vocal assistant models it with its parts.
 class SignalChain
@@ -46,6 +50,8 @@ public:
         // bypassed (nothing measured); the integrated value is kept then.
         std::atomic<float> momentaryLoudness { R128Meter::noReading }, shortTermLoudness { R128Meter::noReading },
             integratedLoudness { R128Meter::noReading };
+        // The limiter's, by the same rules.
+        std::atomic<float> limiterReduction { 0.0f };
     };
 
     SignalChain();
@@ -75,6 +81,9 @@ public:
 
     // Starts the integrated loudness over at the next block. Any thread.
     void requestIntegratedLoudnessReset() noexcept { integratedLoudnessResetRequested.store (true); }
+    // The delay from input to output with the limiter on or off: its
+    // look-ahead at the prepared rate, or none.
+    int getLatencySamples (bool limiterOn) const noexcept { return limiterOn ? limiter.getLatencySamples() : 0; }
 
     // What prepare fixed, for those who need to size their own buffers.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -84,7 +93,20 @@ public:
     const SpaceSection& getSpace() const noexcept { return space; }
 
 private:
-    void processChunk (juce::AudioBuffer<float>&, const ChainSettings&);
+    // What a chunk's outputs align to while the limiter runs or fades: its
+    // switch's position per sample, and the input as the dry paths must mix
+    // it (delayed by the look-ahead as far as the limiter is in).
+    struct LimiterPass
+    {
+        const float* ramp;      // null when the limiter is fully in
+        const juce::AudioBuffer<float>* dry;
+    };
+
+    void processHostChunk (juce::AudioBuffer<float>&, const ChainSettings&, bool bypassedByHost);
+    LimiterPass prepareLimiterPass (const juce::AudioBuffer<float>& input);
+    void processChunk (juce::AudioBuffer<float>&, const ChainSettings&, const LimiterPass* = nullptr);
+    void applyLimiter (juce::AudioBuffer<float>&, const ChainSettings&, const LimiterPass&);
+    void feedLimiter (const juce::AudioBuffer<float>& input, const ChainSettings&);
     void processSections (juce::AudioBuffer<float>&, const ChainSettings&);
     void applyMakeup (juce::AudioBuffer<float>&, const ChainSettings&);
 
@@ -96,6 +118,7 @@ private:
     // The two reductions of a block that ran the chain (mainShare: how much
     // of the processed signal the main switch lets through).
     void updateReductionMeters (float mainShare);
+    void updateLimiterMeter (float limiterShare, float mainShare);
     void clearMeters() noexcept;
     void updateLoudness (const juce::AudioBuffer<float>&) noexcept;
     void publishLoudness() noexcept;
@@ -108,7 +131,14 @@ private:
     CharacterSection character;
     SpaceSection space;
 
-    juce::AudioBuffer<float> sectionScratchBuffer, dryBuffer, hostBypassScratch;
+    TruePeakLimiter limiter;
+    // The limiter's own switch (1 = in): turning it on or off crossfades the
+    // undelayed output into the delayed one or back.
+    CrossfadeSwitch limiterMix;
+    SampleDelay dryDelay;
+    std::vector<float> limiterRamp;
+
+    juce::AudioBuffer<float> sectionScratchBuffer, dryBuffer, hostBypassScratch, alignedDry, hostInput;
     int preparedBlockSize = 0;
     int preparedNumChannels = 0;
     int crossfadeSteps = 0, gainRampSteps = 0;

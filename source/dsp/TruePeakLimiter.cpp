@@ -171,7 +171,7 @@ void TruePeakLimiter::reset() noexcept
 
 void TruePeakLimiter::process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
 {
-    const float ceiling = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 0.0f, settings.ceilingDB));
+    const float ceiling = juce::Decibels::decibelsToGain (juce::jlimit (-60.0f, 0.0f, settings.ceilingDB));
     const float threshold = ceiling * thresholdMargin;
 
     float smallestGain = 1.0f;

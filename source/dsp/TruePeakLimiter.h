@@ -28,7 +28,7 @@ class TruePeakLimiter
 public:
     struct Settings
     {
-        float ceilingDB = -1.0f; // dBTP, -12 to 0
+        float ceilingDB = -1.0f; // dBTP, -60 to 0 (the plug-in's dial: -12 to 0)
     };
 
     // Allocates: call it from the host's prepare only. Any rate, any number

@@ -72,40 +72,40 @@ private:
 class LampValue : public juce::AccessibilityTextValueInterface
 {
 public:
-    explicit LampValue (juce::Button& b) : button (b) {}
+    explicit LampValue (std::function<bool()> on) : isOn (std::move (on)) {}
 
     bool isReadOnly() const override { return true; }
-    // Toggled means bypassed.
-    juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "Off" : "On"; }
+    juce::String getCurrentValueAsString() const override { return isOn() ? "On" : "Off"; }
     void setValueAsString (const juce::String&) override {}
 
 private:
-    juce::Button& button;
+    std::function<bool()> isOn;
 };
 
 class LampHandler : public juce::AccessibilityHandler
 {
 public:
-    LampHandler (juce::Button& b, std::function<void()> toggle)
+    LampHandler (juce::Button& b, std::function<bool()> on, std::function<void()> toggle)
         : juce::AccessibilityHandler (b, juce::AccessibilityRole::toggleButton,
                                       juce::AccessibilityActions()
                                           .addAction (juce::AccessibilityActionType::press, toggle)
                                           .addAction (juce::AccessibilityActionType::toggle, toggle),
-                                      Interfaces { std::make_unique<LampValue> (b) }),
-          button (b)
+                                      Interfaces { std::make_unique<LampValue> (on) }),
+          button (b), isOn (std::move (on))
     {
     }
 
     juce::AccessibleState getCurrentState() const override
     {
         auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
-        return button.getToggleState() ? state : state.withChecked();
+        return isOn() ? state.withChecked() : state;
     }
 
     juce::String getHelp() const override { return button.getTooltip(); }
 
 private:
     juce::Button& button;
+    std::function<bool()> isOn;
 };
 
 //==============================================================================
@@ -196,9 +196,10 @@ juce::String lampDescription (bool isMainSwitch, const juce::String& sectionWord
     return "Switches the " + sectionWord + " section on and off; off passes the signal round it";
 }
 
-std::unique_ptr<juce::AccessibilityHandler> createLampHandler (juce::Button& button, std::function<void()> toggle)
+std::unique_ptr<juce::AccessibilityHandler> createLampHandler (juce::Button& button, std::function<bool()> isOn,
+                                                               std::function<void()> toggle)
 {
-    return std::make_unique<LampHandler> (button, std::move (toggle));
+    return std::make_unique<LampHandler> (button, std::move (isOn), std::move (toggle));
 }
 
 //==============================================================================

@@ -60,7 +60,8 @@ juce::String lampDescription (bool isMainSwitch, const juce::String& sectionWord
 // section (or, for the main switch, the whole strip) run and "Off" while it
 // bypasses it; checked means on. Pressing or toggling it runs `toggle`,
 // which must make the change one undo step.
-std::unique_ptr<juce::AccessibilityHandler> createLampHandler (juce::Button&, std::function<void()> toggle);
+std::unique_ptr<juce::AccessibilityHandler> createLampHandler (juce::Button&, std::function<bool()> isOn,
+                                                               std::function<void()> toggle);
 
 //==============================================================================
 // Meters

@@ -20,7 +20,7 @@ constexpr const char* kDialParameters[OndrelGUI::numDials] = {
     ParamIDs::compThresh, ParamIDs::compRatio, ParamIDs::compAttack, ParamIDs::compRelease, ParamIDs::compMakeup,
     ParamIDs::deEssFreq, ParamIDs::deEssAmount, ParamIDs::satDrive, ParamIDs::satMix,
     ParamIDs::width, ParamIDs::reverbSize, ParamIDs::reverbDamping, ParamIDs::reverbMix,
-    ParamIDs::outputGain,
+    ParamIDs::outputGain, ParamIDs::limiterCeiling,
 };
 
 const char* const kCardTitles[OndrelGUI::numCards] = { "Input", "Tone", "Compression", "Character",
@@ -30,7 +30,7 @@ const char* const kCardTitles[OndrelGUI::numCards] = { "Input", "Tone", "Compres
 const ParameterInfo& OndrelGUI::switchOf (int button)
 {
     constexpr ::Section sections[numSections] = { ::Section::main, ::Section::tone, ::Section::compression,
-                                                  ::Section::character, ::Section::space };
+                                                  ::Section::character, ::Section::space, ::Section::limiter };
     return ParameterTable::switchOf (sections[button]);
 }
 
@@ -45,6 +45,8 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
           "GAIN REDUCTION", std::initializer_list<int> { 0, 3, 6, 12, 24 }, 0.22f, [&p] { return p.gainReduction.load(); })),
       deEssMeter (std::make_unique<ReductionMeter> (
           "DE-ESS", std::initializer_list<int> { 0, 3, 6, 9 }, 0.24f, [&p] { return p.deEssReduction.load(); })),
+      limiterMeter (std::make_unique<ReductionMeter> (
+          "LIMIT", std::initializer_list<int> { 0, 6, 12 }, 0.3f, [&p] { return p.limiterReduction.load(); })),
       loudnessDisplay (std::make_unique<LoudnessDisplay> (
           std::array<std::function<float()>, LoudnessDisplay::numValues> {
               [&p] { return p.momentaryLoudness.load(); }, [&p] { return p.shortTermLoudness.load(); },
@@ -55,6 +57,7 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
       compPowerButton (std::make_unique<SectionPowerButton> ("Compression Power")),
       characterPowerButton (std::make_unique<SectionPowerButton> ("Character Power")),
       spacePowerButton (std::make_unique<SectionPowerButton> ("Space Power")),
+      limiterPowerButton (std::make_unique<SectionPowerButton> ("Limiter Power")),
       cards (numCards)
 {
     for (size_t i = 0; i < cards.size(); ++i)
@@ -65,7 +68,9 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     addAndMakeVisible (*outputMeter);
     addAndMakeVisible (*gainReductionMeter);
     addAndMakeVisible (*deEssMeter);
+    addAndMakeVisible (*limiterMeter);
     addAndMakeVisible (*loudnessDisplay);
+    limiterPowerButton->toggledMeansOn = true;
 
     for (int s = 0; s < numSections; ++s)
     {
@@ -79,6 +84,7 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     }
 
     mainPowerButton->setTooltip ("Ondrel main power");
+    limiterPowerButton->setTooltip ("Output limiter on/off");
 
     for (const auto* id : kDialParameters)
     {
@@ -131,6 +137,7 @@ OndrelGUI::SectionPowerButton& OndrelGUI::getPowerButton (Section section)
         case compSection:      return *compPowerButton;
         case characterSection: return *characterPowerButton;
         case spaceSection:     return *spacePowerButton;
+        case limiterSection:   return *limiterPowerButton;
         case mainSection:
         case numSections:
         default:               return *mainPowerButton;
@@ -183,6 +190,7 @@ void OndrelGUI::timerCallback()
     gainReductionMeter->refresh();
     deEssMeter->refresh();
     loudnessDisplay->refresh();
+    limiterMeter->refresh();
 }
 
 void OndrelGUI::updateValueLabels()
@@ -215,19 +223,20 @@ bool OndrelGUI::isSwitchOn (const char* parameterID) const
 
 void OndrelGUI::updateSectionVisualStates()
 {
-    // Everything below follows the five switches alone: while they stand
+    // Everything below follows the six switches alone: while they stand
     // still, a tick does nothing.
     const auto switches = switchesShown();
     if (switches == shownSwitches)
         return;
 
     // A section is on while neither the main switch nor its own bypasses it;
-    // the main section's own switch is the main switch. By table section.
+    // the main section's own switch is the main switch; the limiter is on
+    // while its switch is. By table section.
     const bool mainOn = ! isSwitchOn (ParamIDs::mainBypass);
     std::array<bool, numSections> sectionOn {};
 
     for (int s = 0; s < numSections; ++s)
-        sectionOn[(size_t) switchOf (s).section] = mainOn && ! isSwitchOn (switchOf (s).id);
+        sectionOn[(size_t) switchOf (s).section] = mainOn && getPowerButton ((Section) s).toggledMeansOn == isSwitchOn (switchOf (s).id);
 
     // Only what changed is set and repainted: repainting unchanged lamps,
     // dials, header and cards on every tick would redraw most of the window
@@ -262,6 +271,7 @@ void OndrelGUI::updateSectionVisualStates()
     const std::pair<ReductionMeter*, bool> reductionMeters[] = {
         { gainReductionMeter.get(), sectionOn[(size_t) switchOf (compSection).section] },
         { deEssMeter.get(), sectionOn[(size_t) switchOf (characterSection).section] },
+        { limiterMeter.get(), sectionOn[(size_t) switchOf (limiterSection).section] },
     };
     for (auto [meter, on] : reductionMeters)
     {
@@ -272,7 +282,7 @@ void OndrelGUI::updateSectionVisualStates()
         }
     }
 
-    // The header lines and card titles show the five switches.
+    // The header lines and card titles show the switches.
     shownSwitches = switches;
     repaint (headerArea.getSmallestIntegerContainer());
 
@@ -324,6 +334,7 @@ void OndrelGUI::resized()
     gainReductionMeter->setBounds (layout.gainReductionMeter);
     deEssMeter->setBounds (layout.deEssMeter);
     loudnessDisplay->setBounds (layout.loudness);
+    limiterMeter->setBounds (layout.limiterMeter);
 
     const juce::Font nameFont (layout.nameFontHeight, juce::Font::plain);
     const juce::Font valueFont (layout.valueFontHeight, juce::Font::plain);

@@ -21,8 +21,9 @@
 class OndrelAudioProcessor;
 
 // The channel-strip panel below the menu bar: the logo, two stereo level
-// meters with the output's loudness under them, two reduction meters, five power buttons and 21 dials, each with a
-// name label above it and an editable value read-out below it. The dials and
+// meters with the output's loudness under them, three reduction meters, six
+// power buttons and 22 dials, each with a name label above it and an editable
+// value read-out below it. The dials and
 // buttons are bound to the processor's parameters, every gesture on them is
 // one undo step, and a 22 ms timer refreshes the read-outs, the bypass
 // visuals and the meters. Where the parts go is PanelLayout's, what the face
@@ -51,14 +52,15 @@ public:
         thresholdDial, ratioDial, attackDial, releaseDial, makeupDial,
         deEssFreqDial, deEssAmountDial, driveDial, satMixDial,
         widthDial, sizeDial, dampDial, reverbMixDial,
-        outputDial,
+        outputDial, ceilingDial,
         numDials
     };
 
-    // The power buttons, in the order main, tone, compression, character, space.
+    // The power buttons, in the order main, tone, compression, character,
+    // space, limiter (the one lamp that shows a switch turning its stage on).
     enum Section : int
     {
-        mainSection, toneSection, compSection, characterSection, spaceSection,
+        mainSection, toneSection, compSection, characterSection, spaceSection, limiterSection,
         numSections
     };
 
@@ -112,6 +114,7 @@ public:
     ReductionMeter& getGainReductionMeter() noexcept { return *gainReductionMeter; }
     ReductionMeter& getDeEssMeter() noexcept { return *deEssMeter; }
     LoudnessDisplay& getLoudnessDisplay() noexcept { return *loudnessDisplay; }
+    ReductionMeter& getLimiterMeter() noexcept { return *limiterMeter; }
     BrandLogoSimple& getBrandLogo() noexcept { return brandLogo; }
     const SectionCard& getCard (int index) const;
     juce::Rectangle<float> getHeaderArea() const noexcept { return headerArea; }
@@ -133,7 +136,7 @@ private:
 
     bool isSwitchOn (const char* parameterID) const;
     bool isCardDimmed (const SectionCard&) const;
-    // main, tone, compression, character, space as five bits, main highest.
+    // main, tone, compression, character, space, limiter as six bits, main highest.
     int switchesShown() const;
     // Background, chassis, header, cards and groups (everything but the
     // children) as the switches show them now.
@@ -146,10 +149,10 @@ private:
     juce::Rectangle<float> headerArea;
     // The parts are complete only after this class, so it holds them by pointer.
     std::unique_ptr<MeterComponent> inputMeter, outputMeter;
-    std::unique_ptr<ReductionMeter> gainReductionMeter, deEssMeter;
+    std::unique_ptr<ReductionMeter> gainReductionMeter, deEssMeter, limiterMeter;
     std::unique_ptr<LoudnessDisplay> loudnessDisplay;
     std::unique_ptr<SectionPowerButton> mainPowerButton, tonePowerButton, compPowerButton, characterPowerButton,
-        spacePowerButton;
+        spacePowerButton, limiterPowerButton;
 
     // In dial order; each cell holds its dial's attachment.
     juce::OwnedArray<DialCell> cells;

@@ -26,6 +26,11 @@ void OndrelGUI::describeForAccessibility()
     gainReductionMeter->setDescription ("How much the compressor takes off, in dB");
     deEssMeter->setTitle ("De-esser reduction");
     deEssMeter->setDescription ("How much the de-esser takes off, in dB");
+    limiterMeter->setTitle ("Limiter reduction");
+    limiterMeter->setDescription ("How much the output limiter takes off, in dB");
+    limiterPowerButton->setTitle ("Limiter power");
+    limiterPowerButton->setDescription ("Switches the output's true-peak limiter on and off; on, it holds the peaks "
+                                        "under the ceiling and delays the output by its look-ahead");
     // Each loudness read-out has its own title (LoudnessDisplay); their group one too.
     loudnessDisplay->setTitle ("Output loudness");
 
@@ -41,7 +46,8 @@ void OndrelGUI::describeForAccessibility()
 
     // Keyboard and screen-reader order, by reading: the main switch in the header, then the cards of the
     // main area row by row (Input, Tone, Compression; Character, Space,
-    // Output), each with its lamp (in its title band) before its dials
+    // Output with the limiter's lamp after the gain), each with its lamp
+    // (in its title band) before its dials
     // (Tone's filter pair above its four bands), then the Levels column.
     juce::Component* const order[] = {
         mainPowerButton.get(),
@@ -53,7 +59,7 @@ void OndrelGUI::describeForAccessibility()
         characterPowerButton.get(), &getDial (deEssFreqDial), &getDial (deEssAmountDial), &getDial (driveDial),
         &getDial (satMixDial), deEssMeter.get(),
         spacePowerButton.get(), &getDial (widthDial), &getDial (sizeDial), &getDial (dampDial), &getDial (reverbMixDial),
-        &getDial (outputDial),
+        &getDial (outputDial), limiterPowerButton.get(), &getDial (ceilingDial), limiterMeter.get(),
         inputMeter.get(), outputMeter.get(),
         &loudnessDisplay->getReadout (LoudnessDisplay::momentary), &loudnessDisplay->getReadout (LoudnessDisplay::shortTerm),
         &loudnessDisplay->getReadout (LoudnessDisplay::integrated),

@@ -117,7 +117,8 @@ PanelLayout PanelLayout::forSize (int width, int height)
         const std::pair<int, int> onCards[] = { { OndrelGUI::toneSection, OndrelGUI::toneCard },
                                                 { OndrelGUI::compSection, OndrelGUI::compCard },
                                                 { OndrelGUI::characterSection, OndrelGUI::characterCard },
-                                                { OndrelGUI::spaceSection, OndrelGUI::spaceCard } };
+                                                { OndrelGUI::spaceSection, OndrelGUI::spaceCard },
+                                                { OndrelGUI::limiterSection, OndrelGUI::outputCard } };
 
         for (const auto& [section, card] : onCards)
         {
@@ -215,7 +216,8 @@ PanelLayout PanelLayout::forSize (int width, int height)
     placeRow (l, rowAreaOf (l.cards[OndrelGUI::spaceCard]),
               { OndrelGUI::widthDial, OndrelGUI::sizeDial, OndrelGUI::dampDial, OndrelGUI::reverbMixDial });
 
-    placeRow (l, rowAreaOf (l.cards[OndrelGUI::outputCard]), { OndrelGUI::outputDial });
+    // Output: the gain, then the limiter's ceiling that follows it.
+    placeRow (l, rowAreaOf (l.cards[OndrelGUI::outputCard]), { OndrelGUI::outputDial, OndrelGUI::ceilingDial });
 
     // The reduction meters in the free strip at the bottom of their cards,
     // under the read-outs (which end at 0.81 of the card's height) and under
@@ -232,6 +234,7 @@ PanelLayout PanelLayout::forSize (int width, int height)
 
         l.gainReductionMeter = strip (l.cards[OndrelGUI::compCard], 0.035f, 0.93f);
         l.deEssMeter = strip (l.cards[OndrelGUI::characterCard], 0.045f, 0.425f);
+        l.limiterMeter = strip (l.cards[OndrelGUI::outputCard], 0.035f, 0.93f);
     }
 
     return l;

@@ -26,6 +26,7 @@ struct PanelLayout
     juce::Rectangle<int> logo, inputMeter, outputMeter;
     juce::Rectangle<int> gainReductionMeter, deEssMeter; // the strips under the Compression dials and the de-esser's group
     juce::Rectangle<int> loudness; // the loudness read-outs under the output meter
+    juce::Rectangle<int> limiterMeter;                   // the strip under the Output card's dials
     std::array<CellBounds, OndrelGUI::numDials> cells; // in dial order
     float nameFontHeight = 0.0f, valueFontHeight = 0.0f;
 

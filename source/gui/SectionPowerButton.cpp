@@ -35,7 +35,7 @@ bool OndrelGUI::SectionPowerButton::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> OndrelGUI::SectionPowerButton::createAccessibilityHandler()
 {
-    return Accessibility::createLampHandler (*this, [this] { toggleAsOneStep(); });
+    return Accessibility::createLampHandler (*this, [this] { return isOn(); }, [this] { toggleAsOneStep(); });
 }
 
 void OndrelGUI::SectionPowerButton::mouseDown (const juce::MouseEvent& e)
@@ -59,7 +59,7 @@ void OndrelGUI::SectionPowerButton::mouseUp (const juce::MouseEvent& e)
 void OndrelGUI::SectionPowerButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
     const bool lampAllowed = getProperties().getWithDefault (lampAllowedProperty, true);
-    const bool lit = lampAllowed && ! getToggleState();
+    const bool lit = lampAllowed && isOn();
 
     auto base = lit ? juce::Colour (0xff48ff24u) : juce::Colour (0xff5c6772u);
     const juce::uint8 glowAlpha = lit ? 0x38 : 0x17;

@@ -7,7 +7,8 @@
 #include <functional>
 #include <memory>
 
-// A round power lamp attached to a bypass switch (toggled = bypassed).
+// A round power lamp attached to a switch: a bypass switch (toggled =
+// bypassed) or, for the limiter, a switch that turns its stage on.
 // onPress runs before the button takes the mouse-down and onRelease after
 // it has handled the mouse-up, so one click is one undo step holding the
 // switch change, and a press released outside changes nothing.
@@ -17,6 +18,11 @@ public:
     explicit SectionPowerButton (const juce::String& buttonName);
 
     static inline const juce::Identifier lampAllowedProperty { "ondrelLampAllowed" };
+
+    // Whether the toggled state is the stage's on (the limiter's switch)
+    // rather than its bypass.
+    bool toggledMeansOn = false;
+    bool isOn() const noexcept { return getToggleState() == toggledMeansOn; }
 
     std::function<void()> onPress, onRelease;
 

@@ -52,14 +52,18 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
 {
     using namespace Lv2Ports;
 
-    if (isParameter (port))
-        controls[(size_t) parameterIndexOf (port)] = static_cast<const float*> (data);
+    if (isParameter (variant, port))
+        controls[(size_t) parameterIndexOf (variant, port)] = static_cast<const float*> (data);
     else if (port == enabled)
         enabledPort = static_cast<const float*> (data);
     else if (port == gainReduction (variant))
         gainReductionPort = static_cast<float*> (data);
     else if (port == deEssReduction (variant))
         deEssReductionPort = static_cast<float*> (data);
+    else if (port == limiterReduction (variant))
+        limiterReductionPort = static_cast<float*> (data);
+    else if (port == latency (variant))
+        latencyPort = static_cast<float*> (data);
 
     for (uint32_t ch = 0; ch < numChannels (variant); ++ch)
     {
@@ -128,18 +132,24 @@ bool Lv2Plugin::applyControlPorts() noexcept
     return anyChanged;
 }
 
-void Lv2Plugin::writeReductionPorts() noexcept
+void Lv2Plugin::writeOutputPorts() noexcept
 {
     // Optional outputs: a host that shows no meters may leave them unconnected.
     if (gainReductionPort != nullptr)
         *gainReductionPort = processor->gainReduction.load (std::memory_order_relaxed);
     if (deEssReductionPort != nullptr)
         *deEssReductionPort = processor->deEssReduction.load (std::memory_order_relaxed);
+    if (limiterReductionPort != nullptr)
+        *limiterReductionPort = processor->limiterReduction.load (std::memory_order_relaxed);
+    // Read from the parameter the audio runs on, not from what the host was
+    // last told on the message thread.
+    if (latencyPort != nullptr)
+        *latencyPort = (float) processor->currentLatencySamples();
 }
 
 void Lv2Plugin::passThrough (uint32_t numSamples) noexcept
 {
-    writeReductionPorts();
+    writeOutputPorts();
 
     for (uint32_t ch = 0; ch < Lv2Ports::numChannels (variant); ++ch)
         if (outputs[ch] != nullptr && inputs[ch] != outputs[ch])
@@ -196,7 +206,7 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
             std::copy (block.getReadPointer ((int) ch), block.getReadPointer ((int) ch) + len, outputs[ch] + start);
     }
 
-    writeReductionPorts();
+    writeOutputPorts();
 }
 
 void Lv2Plugin::publishPortChanges()

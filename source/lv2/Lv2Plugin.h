@@ -56,8 +56,9 @@ private:
     // True when a port changed a parameter.
     bool applyControlPorts() noexcept;
     void passThrough (uint32_t numSamples) noexcept;
-    // The processor's reduction meters to their output ports, once per run.
-    void writeReductionPorts() noexcept;
+    // The processor's reduction meters and the latency to their output ports,
+    // once per run.
+    void writeOutputPorts() noexcept;
 
     // Before the processor, which needs it from its first moment.
     Lv2MessageThread messageThread;
@@ -80,6 +81,8 @@ private:
     std::array<float*, 2> outputs {};
     float* gainReductionPort = nullptr;
     float* deEssReductionPort = nullptr;
+    float* limiterReductionPort = nullptr;
+    float* latencyPort = nullptr;
 
     // Applied on the audio thread, announced on the message thread.
     std::array<std::atomic<bool>, Lv2Ports::numParameters> unpublished {};

@@ -16,16 +16,13 @@ enum class Variant
     mono
 };
 
-// 0 .. 25: one input control port per host parameter, in host order.
-inline constexpr uint32_t firstParameter = 0;
+// One input control port per host parameter: 0 .. 25 for those of the first
+// release in host order, the later ones after the outputs of their time.
 inline constexpr uint32_t numParameters = (uint32_t) ParamIDs::count;
-
-constexpr uint32_t parameter (int parameterIndex) noexcept { return firstParameter + (uint32_t) parameterIndex; }
-constexpr bool isParameter (uint32_t port) noexcept { return port < firstParameter + numParameters; }
-constexpr int parameterIndexOf (uint32_t port) noexcept { return (int) (port - firstParameter); }
+inline constexpr uint32_t numFirstRelease = (uint32_t) ParamIDs::numFirstRelease;
 
 // The host's bypass switch (lv2:enabled, 1 = processing).
-inline constexpr uint32_t enabled = numParameters;
+inline constexpr uint32_t enabled = numFirstRelease;
 
 constexpr uint32_t numChannels (Variant v) noexcept { return v == Variant::stereo ? 2u : 1u; }
 
@@ -38,7 +35,32 @@ constexpr uint32_t audioOut (Variant v, uint32_t channel) noexcept { return enab
 constexpr uint32_t gainReduction (Variant v) noexcept { return audioOut (v, numChannels (v)); }
 constexpr uint32_t deEssReduction (Variant v) noexcept { return gainReduction (v) + 1; }
 
-constexpr uint32_t count (Variant v) noexcept { return deEssReduction (v) + 1; }
+// Added with the limiter: its two controls (host parameters 26 and 27), its
+// reduction in dB and the latency its look-ahead adds (samples; 0 while off).
+constexpr uint32_t limiterOn (Variant v) noexcept { return deEssReduction (v) + 1; }
+constexpr uint32_t limiterCeiling (Variant v) noexcept { return limiterOn (v) + 1; }
+constexpr uint32_t limiterReduction (Variant v) noexcept { return limiterCeiling (v) + 1; }
+constexpr uint32_t latency (Variant v) noexcept { return limiterReduction (v) + 1; }
+
+constexpr uint32_t count (Variant v) noexcept { return latency (v) + 1; }
+
+// The port of a host parameter, and the parameter of a port (-1: none).
+constexpr uint32_t parameter (Variant v, int parameterIndex) noexcept
+{
+    return (uint32_t) parameterIndex < numFirstRelease ? (uint32_t) parameterIndex
+                                                       : limiterOn (v) + ((uint32_t) parameterIndex - numFirstRelease);
+}
+
+constexpr int parameterIndexOf (Variant v, uint32_t port) noexcept
+{
+    if (port < numFirstRelease)
+        return (int) port;
+    if (port >= limiterOn (v) && port < limiterOn (v) + (numParameters - numFirstRelease))
+        return (int) (numFirstRelease + port - limiterOn (v));
+    return -1;
+}
+
+constexpr bool isParameter (Variant v, uint32_t port) noexcept { return parameterIndexOf (v, port) >= 0; }
 
 // The audio ports' symbols, by channel.
 constexpr const char* audioInSymbol (Variant v, uint32_t channel) noexcept
@@ -53,7 +75,10 @@ constexpr const char* audioOutSymbol (Variant v, uint32_t channel) noexcept
 
 static_assert (enabled == 26);
 static_assert (audioIn (Variant::stereo, 0) == 27 && audioOut (Variant::stereo, 1) == 30);
-static_assert (gainReduction (Variant::stereo) == 31 && deEssReduction (Variant::stereo) == 32 && count (Variant::stereo) == 33);
+static_assert (gainReduction (Variant::stereo) == 31 && deEssReduction (Variant::stereo) == 32);
+static_assert (numParameters == numFirstRelease + 2, "a parameter added later needs its ports placed here");
+static_assert (parameter (Variant::stereo, 26) == 33 && parameter (Variant::stereo, 27) == 34 && latency (Variant::stereo) == 36);
+static_assert (parameter (Variant::mono, 26) == 31 && latency (Variant::mono) == 34);
 static_assert (audioIn (Variant::mono, 0) == 27 && audioOut (Variant::mono, 0) == 28);
-static_assert (gainReduction (Variant::mono) == 29 && deEssReduction (Variant::mono) == 30 && count (Variant::mono) == 31);
+static_assert (gainReduction (Variant::mono) == 29 && deEssReduction (Variant::mono) == 30);
 } // namespace Lv2Ports

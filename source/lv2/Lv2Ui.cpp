@@ -90,12 +90,12 @@ public:
     // arrives meanwhile is the host's echo of values the drag sent).
     void portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
-        if (! Lv2Ports::isParameter (port) || format != 0 || size != sizeof (float) || buffer == nullptr)
+        const auto index = Lv2Ports::parameterIndexOf (plugin.getVariant(), port);
+        if (index < 0 || format != 0 || size != sizeof (float) || buffer == nullptr)
             return;
 
         float value;
         std::memcpy (&value, buffer, sizeof value);
-        const auto index = Lv2Ports::parameterIndexOf (port);
         if (! std::isfinite (value) || gestureActive[(size_t) index])
             return;
 
@@ -164,7 +164,7 @@ private:
 
         hostKnows[(size_t) index] = newValue;
         const auto value = parameter (index).convertFrom0to1 (newValue);
-        host.write (host.controller, Lv2Ports::parameter (index), sizeof value, 0, &value);
+        host.write (host.controller, Lv2Ports::parameter (plugin.getVariant(), index), sizeof value, 0, &value);
     }
 
     void parameterGestureChanged (int index, bool starting) override
@@ -181,7 +181,7 @@ private:
     void sendTouch (int index, bool grabbed)
     {
         if (host.touch != nullptr && host.touch->touch != nullptr)
-            host.touch->touch (host.touch->handle, Lv2Ports::parameter (index), grabbed);
+            host.touch->touch (host.touch->handle, Lv2Ports::parameter (plugin.getVariant(), index), grabbed);
     }
 
     void fitEditorToWindow()

@@ -102,7 +102,7 @@ constexpr std::array<FactoryPreset, 11> presets { {
       } } }
 } };
 
-// A preset that sets a switch, a gain or the same parameter twice, or an ID
+// A preset that sets a switch, a gain, the limiter or the same parameter twice, or an ID
 // that is not a parameter, does not build.
 constexpr bool setsEachPresetParameterOnce()
 {
@@ -115,7 +115,7 @@ constexpr bool setsEachPresetParameterOnce()
             if (i < 0 || ++seen[i] > 1)
                 return false;
             const auto& p = ParameterTable::all[(size_t) i];
-            if (p.section == Section::main || value < p.minimum || value > p.maximum)
+            if (p.section == Section::main || p.section == Section::limiter || value < p.minimum || value > p.maximum)
                 return false;
         }
     }

@@ -31,8 +31,14 @@ inline constexpr const char* width           = "width";
 inline constexpr const char* reverbSize      = "reverbSize";
 inline constexpr const char* reverbDamping   = "reverbDamping";
 inline constexpr const char* reverbMix       = "reverbMix";
+inline constexpr const char* limiterOn       = "limiterOn";
+inline constexpr const char* limiterCeiling  = "limiterCeiling";
 
-inline constexpr int count = 26;
+inline constexpr int count = 28;
+
+// The parameters of the first release. Hosts and saved sessions number these
+// 0 .. 25 (the LV2 ports too); every later parameter is appended after them.
+inline constexpr int numFirstRelease = 26;
 
 // Host order: index 0 first.
 inline constexpr const char* all[count] = {
@@ -40,6 +46,7 @@ inline constexpr const char* all[count] = {
     toneBypass, hpfFreq, lpfFreq, lowGain, midGain, highGain, airGain,
     compBypass, compThresh, compRatio, compAttack, compRelease, compMakeup,
     characterBypass, deEssFreq, deEssAmount, satDrive, satMix,
-    spaceBypass, width, reverbSize, reverbDamping, reverbMix
+    spaceBypass, width, reverbSize, reverbDamping, reverbMix,
+    limiterOn, limiterCeiling
 };
 } // namespace ParamIDs

@@ -10,14 +10,15 @@
 // factory presets all read them from here.
 
 // The part of the strip a parameter belongs to. The gains and the main switch
-// belong to the whole strip.
+// belong to the whole strip; the limiter is the last stage of the output.
 enum class Section
 {
     main,
     tone,
     compression,
     character,
-    space
+    space,
+    limiter
 };
 
 // How the panel's read-out shows a value ("+3.0 dB", "3.0 : 1", "10 ms",
@@ -84,6 +85,11 @@ inline constexpr std::array<ParameterInfo, ParamIDs::count> all { {
     { ParamIDs::reverbSize,      "Reverb Size",        0.0f,    100.0f,   0.01f, 1.0f,  18.0f,    S::space,       R::percent,      "Size",        "size" },
     { ParamIDs::reverbDamping,   "Reverb Damping",     0.0f,    100.0f,   0.01f, 1.0f,  35.0f,    S::space,       R::percent,      "Damp",        "damp" },
     { ParamIDs::reverbMix,       "Reverb Mix",         0.0f,    100.0f,   0.01f, 1.0f,  0.0f,     S::space,       R::percent,      "Mix",         "mix" },
+
+    // The limiter is a switch that turns it on (off by default: it adds the
+    // look-ahead's latency), unlike the sections' bypass switches.
+    { ParamIDs::limiterOn,       "Limiter",            0.0f,    1.0f,     1.0f,  1.0f,  0.0f,     S::limiter,     R::onOff,        "Limiter",     "limiter" },
+    { ParamIDs::limiterCeiling,  "Limiter Ceiling",    -12.0f,  0.0f,     0.01f, 1.0f,  -1.0f,    S::limiter,     R::decibels,     "Ceiling",     "ceiling" },
 } };
 
 // Position of an ID in host order, -1 for an unknown ID.

@@ -73,13 +73,16 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     // Worked out before the lock: the value each parameter ends at, by the
     // framework's own rules for a replaced tree (a node without a value gives
     // the default, a value out of range is clamped and snapped to the step,
-    // a parameter without a node keeps its value).
+    // a parameter without a node keeps its value). One exception: a whole
+    // state (a session, an undo step) saved before a parameter existed brings
+    // that parameter to its default, so that an old session sounds as it did.
     auto copy = state.createCopy();
     std::vector<Change> changes;
     changes.reserve (ParameterTable::all.size());
 
-    for (const auto& info : ParameterTable::all)
+    for (size_t i = 0; i < ParameterTable::all.size(); ++i)
     {
+        const auto& info = ParameterTable::all[i];
         auto* parameter = apvts.getParameter (info.id);
         auto* raw = apvts.getRawParameterValue (info.id);
         const float current = raw->load();
@@ -87,10 +90,13 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
 
         if (! node.isValid())
         {
+            const bool addedLater = (int) i >= ParamIDs::numFirstRelease;
             node = juce::ValueTree ("PARAM");
             node.setProperty (Keys::id, juce::String (info.id), nullptr);
             node.setProperty (Keys::value, current, nullptr);
             copy.appendChild (node, nullptr);
+            if (restorePresetInfo && addedLater && current != info.defaultValue)
+                changes.push_back ({ parameter, raw, parameter->convertTo0to1 (info.defaultValue), false });
             continue;
         }
 

@@ -62,10 +62,12 @@ bool PresetOperations::loadPresetFile (const juce::File& file, const juce::Strin
     if (! tree.isValid())
         return false;
 
-    // A preset never changes the input and output gains. They are written into
-    // the tree before it is applied, so that no audio block ever runs with the
-    // gains stored in the file (a preset saved at +48 dB would be a burst).
-    for (auto* id : { ParamIDs::inputGain, ParamIDs::outputGain })
+    // A preset never changes the input and output gains, nor the limiter (the
+    // output stage belongs to the session, as factory presets leave it). They
+    // are written into the tree before it is applied, so that no audio block
+    // ever runs with the gains stored in the file (a preset saved at +48 dB
+    // would be a burst), and a preset from before the limiter leaves it alone.
+    for (auto* id : { ParamIDs::inputGain, ParamIDs::outputGain, ParamIDs::limiterOn, ParamIDs::limiterCeiling })
     {
         const float current = apvts.getRawParameterValue (id)->load();
         for (auto node : tree)

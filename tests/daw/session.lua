@@ -58,6 +58,8 @@ local PARAMS = {
 	width = { "Width", 0, 200 },
 	reverbMix = { "Reverb Mix", 0, 100 },
 	outputGain = { "Output Gain", -48, 48 },
+	limiterOn = { "Limiter", 0, 1 },
+	limiterCeiling = { "Limiter Ceiling", -12, 0 },
 }
 -- The setting: every section touched, the Character section switched off.
 -- Each value is an exact binary fraction of its range, so that the VST3's
@@ -69,6 +71,8 @@ local SETTING = {
 	{ "width", 150 }, { "reverbMix", 25 },
 }
 local STEP_GAIN = -12 -- dB, outputGain after the step and at the ramp's start
+-- The limiting track's additions: 12 dB more output into a -3 dBTP ceiling.
+local LIMITING = { { "outputGain", 12 }, { "limiterOn", 1 }, { "limiterCeiling", -3 } }
 
 -- The controls of an inserted Ondrel by parameter ID, the designated bypass
 -- control Ardour's own bypass button drives ("Bypass" in the VST3, the LV2
@@ -150,13 +154,18 @@ end
 --          lane), mainBypass on at T4 and off at T5 (a discrete lane)
 --   ramp   the setting; outputGain ramps STEP_GAIN -> 0 dB from T2 to T3 (a
 --          linear lane); Ardour's own bypass on at T4 and off at T5
+--   limit  the setting and LIMITING: the limiter on, reporting its latency
 local function run_track (track, plan)
 	local proc = ondrel_of (track)
 	local byId, hostBypass = controls (proc, plan.format)
-	for _, s in ipairs (SETTING) do
-		assert (byId[s[1]], "no control for " .. s[1])
-		byId[s[1]]:set_value (toControl (plan.format, s[1], s[2]), PBD.GroupControlDisposition.NoGroup)
+	local function set (list)
+		for _, s in ipairs (list) do
+			assert (byId[s[1]], "no control for " .. s[1])
+			byId[s[1]]:set_value (toControl (plan.format, s[1], s[2]), PBD.GroupControlDisposition.NoGroup)
+		end
 	end
+	set (SETTING)
+	if plan.kind == "limit" then set (LIMITING) end
 	local T = events ()
 	if plan.kind == "step" then
 		automate (byId.outputGain, plan.format, "outputGain", { { 0, 0 }, { T[1], STEP_GAIN } }, true)

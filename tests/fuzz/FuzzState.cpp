@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (size < 2)
             return 0;
         const int what = (data[0] >> 2) % 4;
-        static std::array<float, Lv2Ports::enabled + 1> controls {};
+        // Every parameter's port, then enabled.
+        static std::array<float, Lv2Ports::numParameters + 1> controls {};
         if (what < 3)
         {
             const char* keys[] = { Lv2Uris::state, Lv2Uris::legacyState, Lv2Uris::factoryPreset };
@@ -116,8 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         else
         {
             std::memcpy (controls.data(), data + 1, std::min (size - 1, sizeof (controls)));
-            for (uint32_t port = 0; port < controls.size(); ++port)
-                lv2->connect (port, &controls[port]);
+            for (int i = 0; i < (int) Lv2Ports::numParameters; ++i)
+                lv2->connect (Lv2Ports::parameter (Lv2Ports::Variant::stereo, i), &controls[(size_t) i]);
+            lv2->connect (Lv2Ports::enabled, &controls.back());
         }
 
         // Still a working plug-in: it runs and saves again.

@@ -237,6 +237,13 @@ int main (int argc, char* argv[])
     add ({ "every-stage-mono", 1, 48000.0, 512, 10.0, everyStage, {}, {} });
     // "HQ saturation": the saturation oversampled; against every-stage.
     add ({ "every-stage-hq", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { everyStage (p); p.setHqSaturation (true); }, {}, {} });
+    // The limiter on every stage's output: a ceiling of -1 dBTP with the
+    // output 6 dB up, so that it limits much of the time; and a ceiling the
+    // signal never reaches (the look-ahead delay and the detection alone).
+    add ({ "every-stage-limiting", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p)
+           { everyStage (p); setReal (p, ParamIDs::limiterOn, 1.0f); setReal (p, ParamIDs::outputGain, 6.0f); }, {}, {} });
+    add ({ "every-stage-limiter-idle", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p)
+           { everyStage (p); setReal (p, ParamIDs::limiterOn, 1.0f); setReal (p, ParamIDs::outputGain, -12.0f); }, {}, {} });
     add ({ "main-bypass-off", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { everyStage (p); setReal (p, ParamIDs::mainBypass, 1.0f); }, {}, {} });
     add ({ "tone-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::toneBypass); }, {}, {} });
     add ({ "compression-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::compBypass); }, {}, {} });

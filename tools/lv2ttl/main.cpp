@@ -173,6 +173,19 @@ void reductionPort (std::ostringstream& t, uint32_t index, const char* symbol, c
       << "        units:unit units:db\n    ]";
 }
 
+// The look-ahead the limiter adds, in samples, for the host to compensate.
+void latencyPort (std::ostringstream& t, uint32_t index)
+{
+    t << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n"
+      << "        lv2:index " << index << " ;\n"
+      << "        lv2:symbol \"latency\" ;\n"
+      << "        lv2:name \"Latency\" ;\n"
+      << "        lv2:designation lv2:latency ;\n"
+      << "        lv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+      << "        lv2:default 0 ;\n        lv2:minimum 0 ;\n        lv2:maximum 1024 ;\n"
+      << "        units:unit units:frame\n    ]";
+}
+
 // The audio ports' groups, so that hosts know the channels (left and right,
 // or the one centre channel) and route a stereo track to the stereo plug-in.
 std::string groupUri (Variant v, bool input)
@@ -228,9 +241,9 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
         t << "    ui:ui " << uri (Lv2Uris::ui) << " ;\n";
     t << "    lv2:port\n";
 
-    for (size_t i = 0; i < ParameterTable::all.size(); ++i)
+    for (size_t i = 0; i < Lv2Ports::numFirstRelease; ++i)
     {
-        controlPort (t, Lv2Ports::parameter ((int) i), ParameterTable::all[i]);
+        controlPort (t, Lv2Ports::parameter (v, (int) i), ParameterTable::all[i]);
         t << " ,\n";
     }
     enabledPort (t);
@@ -248,6 +261,17 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
     reductionPort (t, Lv2Ports::gainReduction (v), "gainReduction", "Gain Reduction", 40);
     t << " ,\n";
     reductionPort (t, Lv2Ports::deEssReduction (v), "deEssReduction", "De-Esser Reduction", 10);
+    for (size_t i = Lv2Ports::numFirstRelease; i < ParameterTable::all.size(); ++i)
+    {
+        t << " ,\n";
+        controlPort (t, Lv2Ports::parameter (v, (int) i), ParameterTable::all[i]);
+    }
+    // The limiter never takes more than its ceiling's range and a loud input
+    // allow; 24 dB is beyond anything usable.
+    t << " ,\n";
+    reductionPort (t, Lv2Ports::limiterReduction (v), "limiterReduction", "Limiter Reduction", 24);
+    t << " ,\n";
+    latencyPort (t, Lv2Ports::latency (v));
     t << " .\n\n";
     group (t, v, true);
     group (t, v, false);

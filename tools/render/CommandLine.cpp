@@ -33,14 +33,19 @@ const char* const CommandLine::usage =
     "                        of the input and of the output (EBU R128)\n"
     "  --normalize TARGET    one static gain after the chain brings the output to TARGET:\n"
     "                        LUFS, podcast (-16 stereo, -19 mono) or broadcast (-23);\n"
-    "                        --target TARGET says the same\n"
+    "                        where that gain would push the true peak over the ceiling, a\n"
+    "                        true-peak limiter holds the peaks and the gain is corrected\n"
+    "                        after it; --target TARGET says the same\n"
     "  --true-peak DBTP      the ceiling --normalize never pushes the true peak above (default -1)\n"
+    "  --no-limiter          with --normalize: no limiter; the gain stops at the ceiling (with a\n"
+    "                        warning when that leaves the output short of the target)\n"
     "  --out-dir DIR         render each INPUT to DIR under its own name\n"
     "  --format FORMAT       with --out-dir: wav, flac, aiff or ogg (default: as each input)\n"
     "  --jobs N              with --out-dir: files rendered at once (default: the cores)\n"
     "  --report FILE.json    write the settings and one record per file, with the compressor's\n"
-    "                        median and largest reduction and the share of blocks where the\n"
-    "                        de-esser takes off more than 1 dB (over blocks above -50 dBFS)\n"
+    "                        median and largest reduction, the share of blocks where the\n"
+    "                        de-esser takes off more than 1 dB (over blocks above -50 dBFS) and\n"
+    "                        what a limiter took off (largest reduction, share of time)\n"
     "  --meters              print the final meter values: four levels, the compressor's\n"
     "                        and the de-esser's reduction in dB and the output's momentary,\n"
     "                        short-term and integrated loudness in LUFS (one file only)\n"
@@ -103,6 +108,7 @@ CommandLine CommandLine::parse (const juce::ArgumentList& args)
         else if (a == "--hq") s.hq = true;
         else if (a == "--assist") s.assist = true;
         else if (a == "--overwrite") c.overwrite = true;
+        else if (a == "--no-limiter") s.limitToTarget = false;
         else if (name == "--save-preset") c.savePreset = next();
         else if (name == "--set") s.sets.add (next());
         else if (name == "--preset") s.presetName = next();
@@ -137,6 +143,8 @@ CommandLine CommandLine::parse (const juce::ArgumentList& args)
         if (*c.tailSeconds < 0.0 || *c.tailSeconds > 3600.0)
             fail ("--tail must be between 0 and 3600 seconds");
     }
+    if (! s.limitToTarget && ! s.target)
+        fail ("--no-limiter goes with --normalize");
     if (ceilingText)
     {
         if (! s.target)

@@ -2,6 +2,9 @@
 
 #include "Loudness.h"
 #include "../common/ToolSettings.h"
+#include "dsp/TruePeakLimiter.h"
+
+#include <cmath>
 
 LoudnessTarget LoudnessTarget::parse (const juce::String& text)
 {
@@ -22,4 +25,78 @@ NormalisationGain normalisationGain (const Loudness& measured, double targetLUFS
     const double wanted = targetLUFS - measured.integrated;
     const double room = ceilingDBTP - measured.truePeak;
     return room < wanted ? NormalisationGain { room, true } : NormalisationGain { wanted, false };
+}
+
+namespace
+{
+// `source` times the gain through a fresh limiter into `destination`, both
+// numSamples long, the look-ahead trimmed: the limiter runs on until every
+// input sample has come out.
+LimiterActivity limit (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, int numSamples,
+                       double sampleRate, float gain, float ceilingDB)
+{
+    const int numChannels = source.getNumChannels();
+    const int stretch = juce::jmax (1, (int) std::lround (0.01 * sampleRate));
+
+    TruePeakLimiter limiter;
+    limiter.prepare ({ sampleRate, (juce::uint32) stretch, (juce::uint32) numChannels });
+    const int latency = limiter.getLatencySamples();
+
+    juce::AudioBuffer<float> chunk (numChannels, stretch);
+    LimiterActivity activity;
+    int stretches = 0, limited = 0;
+    for (int pos = 0; pos < numSamples + latency; pos += stretch)
+    {
+        const int n = juce::jmin (stretch, numSamples + latency - pos);
+        chunk.clear();
+        const int fromSource = juce::jlimit (0, n, numSamples - pos);
+        for (int ch = 0; ch < numChannels; ++ch)
+            if (fromSource > 0)
+                chunk.copyFrom (ch, 0, source.getReadPointer (ch, pos), fromSource, gain);
+
+        juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, n);
+        limiter.process (block, { ceilingDB });
+
+        const double reduction = limiter.getLargestReductionDB();
+        activity.largestReductionDB = juce::jmax (activity.largestReductionDB, reduction);
+        ++stretches;
+        limited += reduction > 0.0 ? 1 : 0;
+
+        // What comes out at pos is the input of pos - latency.
+        const int skip = juce::jlimit (0, n, latency - pos);
+        const int at = pos + skip - latency;
+        const int count = juce::jmin (n - skip, numSamples - at);
+        for (int ch = 0; ch < numChannels && count > 0; ++ch)
+            destination.copyFrom (ch, at, chunk, ch, skip, count);
+    }
+    activity.limitingShare = stretches > 0 ? (double) limited / stretches : 0.0;
+    return activity;
+}
+} // namespace
+
+LimitedNormalisation normaliseWithLimiter (juce::AudioBuffer<float>& audio, int numSamples, double sampleRate,
+                                           const Loudness& measured, double targetLUFS, double ceilingDBTP)
+{
+    const int numChannels = audio.getNumChannels();
+    juce::AudioBuffer<float> original (numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        original.copyFrom (ch, 0, audio, ch, 0, numSamples);
+
+    LimitedNormalisation result;
+    result.gainDB = targetLUFS - measured.integrated;
+    for (result.passes = 1; result.passes <= 6; ++result.passes)
+    {
+        result.limiter = limit (original, audio, numSamples, sampleRate,
+                                (float) std::pow (10.0, result.gainDB / 20.0), (float) ceilingDBTP);
+        LoudnessMeter meter (numChannels, sampleRate);
+        meter.add (audio, numSamples);
+        result.loudness = meter.result();
+
+        const double shortBy = targetLUFS - result.loudness.integrated;
+        if (std::abs (shortBy) <= 0.05 || ! std::isfinite (shortBy))
+            break;
+        result.gainDB += shortBy;
+    }
+    result.passes = juce::jmin (result.passes, 6);
+    return result;
 }

@@ -109,6 +109,13 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
 
     proc.setRateAndBufferSizeDetails (sampleRate, s.blockSize);
     proc.prepareToPlay (sampleRate, s.blockSize);
+    // The limiter's look-ahead: the chain runs that much longer and the
+    // output starts that much later, so that it lines up with the input.
+    const int latency = proc.currentLatencySamples();
+    const juce::int64 processLength = totalLength + latency;
+    if (latency > 0)
+        result.pluginLimiter.emplace();
+    int limitingBlocks = 0, blocks = 0;
 
     // Written beside the target and moved into place only when complete, so a
     // failed run never leaves a truncated file or destroys an existing one.
@@ -152,7 +159,7 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
     if (s.measure || normalising)
         outMeter.emplace (numChannels, sampleRate);
 
-    juce::AudioBuffer<float> whole (numChannels, normalising ? (int) totalLength : 0);
+    juce::AudioBuffer<float> whole (numChannels, normalising ? (int) processLength : 0);
     juce::AudioBuffer<float> scratch (numChannels, s.blockSize);
     juce::MidiBuffer midi;
     juce::int64 blockIndex = 0;
@@ -161,16 +168,16 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
     const float loudBlockPeak = juce::Decibels::decibelsToGain (-50.0f);
     std::vector<float> loudGainReductions, loudDeEssReductions;
 
-    for (juce::int64 pos = 0; pos < totalLength; pos += s.blockSize, ++blockIndex)
+    for (juce::int64 pos = 0; pos < processLength; pos += s.blockSize, ++blockIndex)
     {
-        const int n = (int) juce::jmin ((juce::int64) s.blockSize, totalLength - pos);
+        const int n = (int) juce::jmin ((juce::int64) s.blockSize, processLength - pos);
         float* channels[2] = {};
         for (int ch = 0; ch < numChannels; ++ch)
             channels[ch] = normalising ? whole.getWritePointer (ch, (int) pos) : scratch.getWritePointer (ch);
         juce::AudioBuffer<float> block (channels, numChannels, n);
 
         block.clear();
-        if (pos < inputLength)
+        if (pos < inputLength && n > 0)
         {
             const int fromFile = (int) juce::jmin ((juce::int64) n, inputLength - pos);
             reader->read (&block, 0, fromFile, pos, true, true);
@@ -186,11 +193,22 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
             loudGainReductions.push_back (proc.gainReduction.load());
             loudDeEssReductions.push_back (proc.deEssReduction.load());
         }
+        if (result.pluginLimiter)
+        {
+            const double reduction = proc.limiterReduction.load();
+            result.pluginLimiter->largestReductionDB = juce::jmax (result.pluginLimiter->largestReductionDB, reduction);
+            limitingBlocks += reduction > 0.0 ? 1 : 0;
+            result.pluginLimiter->limitingShare = (double) limitingBlocks / ++blocks;
+        }
         result.peakOut = juce::jmax (result.peakOut, peakOf (block, n));
-        if (outMeter)
-            outMeter->add (block, n);
-        if (! normalising)
-            write (block, 0, n);
+
+        // The part of the block that lines up with the input.
+        const int skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, (juce::int64) latency - pos);
+        juce::AudioBuffer<float> aligned (block.getArrayOfWritePointers(), numChannels, skip, n - skip);
+        if (outMeter && n > skip)
+            outMeter->add (aligned, n - skip);
+        if (! normalising && n > skip)
+            write (aligned, 0, n - skip);
 
         if (csv != nullptr)
             *csv << juce::String (blockIndex) << "," << juce::String ((double) pos / sampleRate, 6) << ","
@@ -215,13 +233,26 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
 
         result.targetLUFS = s.target->forChannels (numChannels);
         result.gain = normalisationGain (*result.outputLoudness, *result.targetLUFS, s.ceilingDBTP);
-        result.outputLoudness = result.outputLoudness->withGain (result.gain.gainDB);
+        juce::AudioBuffer<float> aligned (whole.getArrayOfWritePointers(), numChannels, latency, (int) totalLength);
 
-        const double gain = std::pow (10.0, result.gain.gainDB / 20.0);
-        whole.applyGain ((float) gain);
-        result.peakOut *= gain;
-        for (int pos = 0; pos < whole.getNumSamples(); pos += 65536) // a float writer copies what it is given
-            write (whole, pos, juce::jmin (65536, whole.getNumSamples() - pos));
+        if (result.gain.limitedByCeiling && s.limitToTarget)
+        {
+            const auto limited = normaliseWithLimiter (aligned, (int) totalLength, sampleRate, *result.outputLoudness,
+                                                       *result.targetLUFS, s.ceilingDBTP);
+            result.gain = { limited.gainDB, false };
+            result.normalisationLimiter = limited.limiter;
+            result.outputLoudness = limited.loudness;
+            result.peakOut = peakOf (aligned, (int) totalLength);
+        }
+        else
+        {
+            result.outputLoudness = result.outputLoudness->withGain (result.gain.gainDB);
+            const double gain = std::pow (10.0, result.gain.gainDB / 20.0);
+            aligned.applyGain ((float) gain);
+            result.peakOut *= gain;
+        }
+        for (int pos = 0; pos < aligned.getNumSamples(); pos += 65536) // a float writer copies what it is given
+            write (aligned, pos, juce::jmin (65536, aligned.getNumSamples() - pos));
     }
 
     writer.reset(); // flushes and closes the file

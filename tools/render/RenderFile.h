@@ -33,6 +33,9 @@ struct RenderSettings
     bool measureReductions = false; // the compressor's and the de-esser's reduction over the loud blocks
     std::optional<LoudnessTarget> target;
     double ceilingDBTP = -1.0;
+    // Where the gain to the target would pass the ceiling, the limiter holds
+    // the peaks (--no-limiter: the gain stops at the ceiling).
+    bool limitToTarget = true;
     std::optional<juce::File> metersCsv;
 };
 
@@ -60,6 +63,10 @@ struct FileResult
     std::optional<Loudness> inputLoudness, outputLoudness;
     std::optional<double> targetLUFS;
     NormalisationGain gain;
+    // What the normalisation's limiter took off, when it ran; and what the
+    // plug-in's own limiter took off, as its meter read after each block,
+    // when it was on.
+    std::optional<LimiterActivity> normalisationLimiter, pluginLimiter;
     std::optional<VoiceAnalysis::Result> assist;
 
     bool ok() const { return error.isEmpty(); }

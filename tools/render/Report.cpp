@@ -76,6 +76,17 @@ juce::var record (const FileResult& r)
         o->setProperty ("compressorMedianReductionDB", orNullNumber (r.compressorMedianReductionDB));
         o->setProperty ("compressorLargestReductionDB", orNullNumber (r.compressorLargestReductionDB));
         o->setProperty ("deEsserActiveShare", orNullNumber (r.deEsserActiveShare));
+        auto limiter = [] (const std::optional<LimiterActivity>& a)
+        {
+            if (! a)
+                return juce::var();
+            auto* l = new juce::DynamicObject();
+            l->setProperty ("largestReductionDB", a->largestReductionDB);
+            l->setProperty ("limitingShare", a->limitingShare);
+            return juce::var (l);
+        };
+        o->setProperty ("normalisationLimiter", limiter (r.normalisationLimiter));
+        o->setProperty ("pluginLimiter", limiter (r.pluginLimiter));
         if (r.assist)
             o->setProperty ("assist", assist::toJson (*r.assist));
     }
@@ -102,6 +113,7 @@ juce::var settings (const CommandLine& c, OndrelAudioProcessor& proc, const juce
         o->setProperty ("targetMonoLUFS", s.target->mono);
         o->setProperty ("targetStereoLUFS", s.target->stereo);
         o->setProperty ("truePeakCeilingDBTP", s.ceilingDBTP);
+        o->setProperty ("limiter", s.limitToTarget);
     }
     return o;
 }

@@ -57,9 +57,14 @@ void printResult (const FileResult& r, const CommandLine& c)
         const auto& l = *r.outputLoudness;
         if (r.gain.limitedByCeiling)
             std::fprintf (stderr, "ondrel-render: warning: %s stopped at the true-peak ceiling of %.1f dBTP: it reaches "
-                                  "%.1f LUFS, %.1f LU below the %.1f LUFS target (gain %s dB; Ondrel does not compress)\n",
+                                  "%.1f LUFS, %.1f LU below the %.1f LUFS target (gain %s dB; without --no-limiter a limiter holds the peaks)\n",
                           in.toRawUTF8(), c.settings.ceilingDBTP, l.integrated, *r.targetLUFS - l.integrated,
                           *r.targetLUFS, signedDB (r.gain.gainDB).toRawUTF8());
+        else if (! c.quiet && r.normalisationLimiter)
+            std::printf ("normalised %s to %.1f LUFS: gain %s dB, the limiter holding the true peak at %.1f dBTP "
+                         "(largest reduction %.1f dB, limiting %.1f %% of the time)\n",
+                         out.toRawUTF8(), l.integrated, signedDB (r.gain.gainDB).toRawUTF8(), l.truePeak,
+                         r.normalisationLimiter->largestReductionDB, 100.0 * r.normalisationLimiter->limitingShare);
         else if (! c.quiet)
             std::printf ("normalised %s to %.1f LUFS: gain %s dB, true peak %.1f dBTP\n", out.toRawUTF8(),
                          l.integrated, signedDB (r.gain.gainDB).toRawUTF8(), l.truePeak);
