@@ -345,7 +345,7 @@ TEST (HqSaturation, LivesInTheStateChunkOnlyWhileOn)
     EXPECT_FALSE (fresh.isHqSaturationOn());
 
     // Not a host parameter.
-    EXPECT_EQ (fresh.getParameters().size(), 26);
+    EXPECT_EQ (fresh.getParameters().size(), ParamIDs::count);
 }
 
 TEST (HqSaturation, IsOneUndoStepAndMarksThePresetModified)

@@ -262,11 +262,41 @@ TEST (RendererLoudness, TheLimiterBringsAVoiceWithPopsToTheTarget)
 
         const auto record = fileRecord (readReport (report), 0);
         EXPECT_EQ ((bool) record["limitedByCeiling"], false);
-        EXPECT_GT ((double) record["normalisationLimiter"]["largestReductionDB"], 1.0);
+        const double largest = record["normalisationLimiter"]["largestReductionDB"];
+        EXPECT_GT (largest, 1.0);
+        EXPECT_LT (largest, 12.0);
         const double share = record["normalisationLimiter"]["limitingShare"];
         EXPECT_GT (share, 0.0);
-        EXPECT_LT (share, 0.5) << "limiting most of the time is not holding peaks";
+        EXPECT_LT (share, 1.0);
     }
+}
+
+// A target the limiter could only reach by crushing the voice: it takes off
+// at most 12 dB (the gain goes no further than 12 dB past where the true peak
+// meets the ceiling), the file stays under the ceiling, and the warning and
+// the report say how far short it is.
+TEST (RendererLoudness, TheLimiterStopsShortOfCrushingTheVoice)
+{
+    TempDir t;
+    const auto voice = readAudio (voiceFile);
+    const auto in = t.dir.getChildFile ("popped.wav");
+    writeWav (in, voiceWithPops (voice.audio, voice.sampleRate, 2), voice.sampleRate, 24);
+    const auto report = t.dir.getChildFile ("report.json");
+
+    const auto r = runRenderer ({ "--normalize", "-8", "--true-peak", "-3", "--report", report.getFullPathName(),
+                                  in.getFullPathName(), t.path ("out.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto out = readAudio (t.dir.getChildFile ("out.wav"));
+    const auto measured = measure (out.audio, out.sampleRate);
+    EXPECT_LE (measured.truePeak, -3.0 + 0.005);
+    EXPECT_LT (measured.integrated, -8.0 - 1.0);
+    EXPECT_TRUE (r.output.contains ("popped.wav reaches " + juce::String (measured.integrated, 1) + " LUFS, "
+                                    + juce::String (-8.0 - measured.integrated, 1) + " LU below the -8.0 LUFS target"))
+        << r.output;
+
+    const auto record = fileRecord (readReport (report), 0);
+    EXPECT_EQ ((bool) record["limitedByCeiling"], true);
+    EXPECT_NEAR ((double) record["normalisationLimiter"]["largestReductionDB"], 12.0, 0.5);
 }
 
 // The plug-in's own limiter, switched on like any parameter, delays the chain

@@ -104,7 +104,7 @@ TEST_F (UserPresets, SaveWritesTheFullStateAsDefaultXml)
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
-    EXPECT_EQ (xml->getNumChildElements(), 26);
+    EXPECT_EQ (xml->getNumChildElements(), ParamIDs::count);
     EXPECT_EQ (xml->getStringAttribute ("uiCurrentPresetName"), "Dark"); // the record before the save
 
     EXPECT_EQ (p.getUserPresetNames(), juce::StringArray ("Lead Vox"));

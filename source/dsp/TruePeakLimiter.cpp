@@ -1,5 +1,7 @@
 #include "TruePeakLimiter.h"
 
+#include "Float4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -268,17 +270,46 @@ bool TruePeakLimiter::detect (juce::AudioBuffer<float>& buffer, int start, int n
     std::fill (m + 1, m + oversampling * n + 2, 0.0f);
     m[0] = lastMagnitude;
 
+    // The coefficients in every lane, for the interpolation below.
+    Float4 taps[oversampling - 1][tapsPerPhase];
+    for (int p = 0; p < oversampling - 1; ++p)
+        for (int k = 0; k < tapsPerPhase; ++k)
+            taps[p][k] = Float4::broadcast (phases[(size_t) p][(size_t) k]);
+
     for (int c = 0; c < channels; ++c)
     {
         auto* h = history[(size_t) c].data();
-        for (int p = 0; p < oversampling - 1; ++p)
+        float* out[oversampling - 1] = { interpolated.data(), interpolated.data() + maxBlock,
+                                         interpolated.data() + 2 * maxBlock };
+
+        // Four intervals at a time, each tap's samples loaded once for the
+        // three phases; every point sums its taps in tap order, so the result
+        // is that of one tap after another, bit for bit.
+        int at = 0;
+        for (; at + 4 <= n; at += 4)
         {
-            auto* out = interpolated.data() + p * maxBlock;
-            const auto& coefficients = phases[(size_t) p];
-            juce::FloatVectorOperations::multiply (out, h, coefficients[0], n);
+            const auto first = Float4::load (h + at);
+            Float4 a0 = first * taps[0][0], a1 = first * taps[1][0], a2 = first * taps[2][0];
             for (int k = 1; k < tapsPerPhase; ++k)
-                juce::FloatVectorOperations::addWithMultiply (out, h + k, coefficients[(size_t) k], n);
+            {
+                const auto x = Float4::load (h + at + k);
+                a0 = a0 + x * taps[0][k];
+                a1 = a1 + x * taps[1][k];
+                a2 = a2 + x * taps[2][k];
+            }
+            a0.store (out[0] + at);
+            a1.store (out[1] + at);
+            a2.store (out[2] + at);
         }
+        for (; at < n; ++at)
+            for (int p = 0; p < oversampling - 1; ++p)
+            {
+                const auto& coefficients = phases[(size_t) p];
+                float v = h[at] * coefficients[0];
+                for (int k = 1; k < tapsPerPhase; ++k)
+                    v = v + h[at + k] * coefficients[(size_t) k];
+                out[p][at] = v;
+            }
 
         const auto* i1 = interpolated.data();
         const auto* i2 = i1 + maxBlock;

@@ -237,13 +237,22 @@ int main (int argc, char* argv[])
     add ({ "every-stage-mono", 1, 48000.0, 512, 10.0, everyStage, {}, {} });
     // "HQ saturation": the saturation oversampled; against every-stage.
     add ({ "every-stage-hq", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { everyStage (p); p.setHqSaturation (true); }, {}, {} });
-    // The limiter on every stage's output: a ceiling of -1 dBTP with the
-    // output 6 dB up, so that it limits much of the time; and a ceiling the
-    // signal never reaches (the look-ahead delay and the detection alone).
-    add ({ "every-stage-limiting", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p)
-           { everyStage (p); setReal (p, ParamIDs::limiterOn, 1.0f); setReal (p, ParamIDs::outputGain, 6.0f); }, {}, {} });
-    add ({ "every-stage-limiter-idle", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p)
-           { everyStage (p); setReal (p, ParamIDs::limiterOn, 1.0f); setReal (p, ParamIDs::outputGain, -12.0f); }, {}, {} });
+    // The limiter on every stage's output at its default ceiling (-1 dBTP),
+    // which the signal's crests reach; the same 6 dB louder, so that it
+    // limits all the time (the worst case); and 12 dB quieter, so that it
+    // never limits (the look-ahead delay and the detection alone).
+    auto limiter = [] (float outputGain)
+    {
+        return [outputGain] (OndrelAudioProcessor& p)
+        {
+            everyStage (p);
+            setReal (p, ParamIDs::limiterOn, 1.0f);
+            setReal (p, ParamIDs::outputGain, outputGain);
+        };
+    };
+    add ({ "every-stage-limiter", 2, 48000.0, 512, 10.0, limiter (0.0f), {}, {} });
+    add ({ "every-stage-limiter-6db-over", 2, 48000.0, 512, 10.0, limiter (6.0f), {}, {} });
+    add ({ "every-stage-limiter-idle", 2, 48000.0, 512, 10.0, limiter (-12.0f), {}, {} });
     add ({ "main-bypass-off", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { everyStage (p); setReal (p, ParamIDs::mainBypass, 1.0f); }, {}, {} });
     add ({ "tone-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::toneBypass); }, {}, {} });
     add ({ "compression-alone", 2, 48000.0, 512, 10.0, [] (OndrelAudioProcessor& p) { onlySection (p, ParamIDs::compBypass); }, {}, {} });
@@ -258,6 +267,11 @@ int main (int argc, char* argv[])
     add ({ "signal-then-silence", 2, 48000.0, 512, 10.0, everyStage, {}, [seconds] (double t) { return t < seconds / 2.0 ? 1.0f : 0.0f; } });
     add ({ "bypass-toggle-100ms", 2, 48000.0, 512, 10.0, everyStage,
            [] (OndrelAudioProcessor& p, double t) { setReal (p, ParamIDs::spaceBypass, ((int) (t * 10.0)) % 2 == 0 ? 0.0f : 1.0f); }, {} });
+
+    // A case named in full runs alone, not with those whose names hold its name.
+    const auto exact = std::find_if (cases.begin(), cases.end(), [&] (const Case& c) { return c.name == only.toStdString(); });
+    if (exact != cases.end())
+        cases = { *exact };
 
     for (const auto& c : cases)
         report (c, repeats);

@@ -29,7 +29,11 @@ const ParamRow expectedParams[] = {
     { "Saturation Drive", 0, 24, 1, 0 }, { "Saturation Mix", 0, 100, 1, 0 }, { "Space Bypass", 0, 1, 1, 0 },
     { "Width", 0, 200, 1, 100 }, { "Reverb Size", 0, 100, 1, 18 }, { "Reverb Damping", 0, 100, 1, 35 },
     { "Reverb Mix", 0, 100, 1, 0 },
+    // Added later: after the LV2's enabled port, which follows the first 26.
+    { "Limiter", 0, 1, 1, 0 }, { "Limiter Ceiling", -12, 0, 1, -1 },
 };
+constexpr int numParams = (int) std::size (expectedParams);
+constexpr int numFirstRelease = 26;
 
 // A VST3 host sees the plug-in's own skewed 0..1 values; an LV2 host maps the
 // real range of each control port linearly.
@@ -142,26 +146,23 @@ TEST_P (Hosted, IdentityAndParameters)
     }
 
     const auto& params = p->getParameters();
-    ASSERT_GE (params.size(), 26);
-    for (int i = 0; i < 26; ++i)
+    // Ours, and the host's own bypass (the VST3 wrapper's, last; the LV2's
+    // enabled port, after the first 26).
+    ASSERT_EQ (params.size(), numParams + 1);
+    for (int i = 0; i < numParams; ++i)
     {
         const auto& e = expectedParams[i];
         SCOPED_TRACE (e.name);
         // Both keep the plug-in's order: the VST3's parameter indices, the
-        // LV2's control ports.
-        auto* q = params[i];
+        // LV2's control ports (where the later ones follow enabled).
+        auto* q = params[i < numFirstRelease || isVST3() ? i : i + 1];
         EXPECT_EQ (q->getName (100), juce::String (e.name));
         EXPECT_NEAR (q->getDefaultValue(), normalised (e, e.def, isVST3()), 1e-5);
         EXPECT_NEAR (q->getValue(), normalised (e, e.def, isVST3()), 1e-5);
         EXPECT_TRUE (q->isAutomatable());
     }
-    // Beyond ours, at most the host's own bypass (the LV2's enabled port).
-    EXPECT_LE (params.size(), 27);
-    if (! isVST3())
-    {
-        ASSERT_NE (p->getBypassParameter(), nullptr);
-        EXPECT_EQ (p->getBypassParameter(), params[26]);
-    }
+    ASSERT_NE (p->getBypassParameter(), nullptr);
+    EXPECT_EQ (p->getBypassParameter(), params[isVST3() ? numParams : numFirstRelease]);
 }
 
 // The binary really loaded is the one in the bundle the host was pointed at:
@@ -318,6 +319,36 @@ TEST_P (Hosted, MatchesTheOfflineRenderer)
     }
     EXPECT_LT (host::maxAbsDiff (audio, expected), 1.0e-5f);
     EXPECT_GT (host::maxAbsDiff (audio, source), 0.01f);
+}
+
+// The limiter switched on from the host: the host learns the latency (the
+// VST3 through its restart, the LV2 through the latency port its host reads
+// after each run), and switched off, that it is 0 again. (That the audio is
+// delayed by just that is the processor's tests'.)
+TEST_P (Hosted, TheLimitersLatencyReachesTheHost)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    prepare (*p, 48000.0, 512);
+    const auto source = host::voiceLike (48000, 48000.0);
+    auto plain = source;
+    host::process (*p, plain, 512);
+    EXPECT_EQ (p->getLatencySamples(), 0);
+
+    setReal (*p, "Limiter", 1.0f);
+    setReal (*p, "Limiter Ceiling", 0.0f);
+    auto limited = source;
+    host::process (*p, limited, 512);
+    // The VST3's host hears of the change on the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const int latency = p->getLatencySamples();
+    EXPECT_EQ (latency, 107);
+
+    setReal (*p, "Limiter", 0.0f);
+    auto off = source;
+    host::process (*p, off, 512);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (p->getLatencySamples(), 0);
 }
 
 TEST_P (Hosted, AutomationEvery32SamplesWhileProcessing)
@@ -536,9 +567,9 @@ TEST (HostedLV2, MonoVariant)
     EXPECT_EQ (p->getTotalNumOutputChannels(), 1);
 
     const auto& params = p->getParameters();
-    ASSERT_EQ (params.size(), 27);
-    for (int i = 0; i < 26; ++i)
-        EXPECT_EQ (params[i]->getName (100), juce::String (expectedParams[i].name));
+    ASSERT_EQ (params.size(), numParams + 1);
+    for (int i = 0; i < numParams; ++i)
+        EXPECT_EQ (params[i < numFirstRelease ? i : i + 1]->getName (100), juce::String (expectedParams[i].name));
     EXPECT_EQ (p->getBypassParameter(), params[26]);
 
     p->setRateAndBufferSizeDetails (48000.0, 512);

@@ -82,9 +82,17 @@ LimitedNormalisation normaliseWithLimiter (juce::AudioBuffer<float>& audio, int 
     for (int ch = 0; ch < numChannels; ++ch)
         original.copyFrom (ch, 0, audio, ch, 0, numSamples);
 
+    // The limiter may hold the peaks down by so much and no more: beyond it
+    // a voice is crushed (and silence between words raised to the ceiling).
+    const double mostGainDB = ceilingDBTP - measured.truePeak + LimitedNormalisation::mostLimitingDB;
+
     LimitedNormalisation result;
-    result.gainDB = targetLUFS - measured.integrated;
-    for (result.passes = 1; result.passes <= 6; ++result.passes)
+    result.gainDB = juce::jmin (targetLUFS - measured.integrated, mostGainDB);
+    // Each pass's gain from the last two by the secant: the harder the
+    // limiter works, the less of a gain step reaches the loudness, so the
+    // step grows with it (a slope of 1 is the gain alone).
+    double previousGain = 0.0, previousLoudness = measured.integrated;
+    for (result.passes = 1;; ++result.passes)
     {
         result.limiter = limit (original, audio, numSamples, sampleRate,
                                 (float) std::pow (10.0, result.gainDB / 20.0), (float) ceilingDBTP);
@@ -93,10 +101,15 @@ LimitedNormalisation normaliseWithLimiter (juce::AudioBuffer<float>& audio, int 
         result.loudness = meter.result();
 
         const double shortBy = targetLUFS - result.loudness.integrated;
-        if (std::abs (shortBy) <= 0.05 || ! std::isfinite (shortBy))
+        result.reachedTarget = std::abs (shortBy) <= 0.05;
+        if (result.reachedTarget || ! std::isfinite (shortBy) || result.passes == LimitedNormalisation::maxPasses
+            || (shortBy > 0.0 && result.gainDB >= mostGainDB))
             break;
-        result.gainDB += shortBy;
+        const double slope = juce::jlimit (0.05, 1.0, (result.loudness.integrated - previousLoudness)
+                                                          / (result.gainDB - previousGain));
+        previousGain = result.gainDB;
+        previousLoudness = result.loudness.integrated;
+        result.gainDB = juce::jmin (result.gainDB + shortBy / slope, mostGainDB);
     }
-    result.passes = juce::jmin (result.passes, 6);
     return result;
 }

@@ -41,13 +41,18 @@ struct LimitedNormalisation
     Loudness loudness;     // after the gain and the limiter
     LimiterActivity limiter;
     int passes = 0;
+    bool reachedTarget = false; // within 0.05 LU after the last pass
+    static constexpr int maxPasses = 10;
+    // The most the gain may go past where the true peak meets the ceiling.
+    static constexpr double mostLimitingDB = 12.0;
 };
 
 // Where the gain to the target would push the true peak over the ceiling: the
 // gain, then the true-peak limiter with the ceiling holding the peaks, the
 // loudness measured after limiting and the gain raised by what the limiting
 // took off, pass by pass, until the result lands within 0.05 LU of the target
-// (at most six passes). The first numSamples of `audio` are replaced by the
+// (at most maxPasses), the gain never more than mostLimitingDB past the
+// ceiling's. The first numSamples of `audio` are replaced by the
 // result, aligned with the input (the limiter's look-ahead trimmed).
 LimitedNormalisation normaliseWithLimiter (juce::AudioBuffer<float>& audio, int numSamples, double sampleRate,
                                            const Loudness& measured, double targetLUFS, double ceilingDBTP);

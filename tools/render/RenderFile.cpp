@@ -239,7 +239,9 @@ void render (const RenderSettings& s, FileResult& result, std::atomic<juce::int6
         {
             const auto limited = normaliseWithLimiter (aligned, (int) totalLength, sampleRate, *result.outputLoudness,
                                                        *result.targetLUFS, s.ceilingDBTP);
-            result.gain = { limited.gainDB, false };
+            // Short of the target only where the limiter could not get there
+            // in its passes (said as the ceiling's stop is).
+            result.gain = { limited.gainDB, ! limited.reachedTarget };
             result.normalisationLimiter = limited.limiter;
             result.outputLoudness = limited.loudness;
             result.peakOut = peakOf (aligned, (int) totalLength);

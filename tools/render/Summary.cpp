@@ -55,7 +55,14 @@ void printResult (const FileResult& r, const CommandLine& c)
     if (r.targetLUFS)
     {
         const auto& l = *r.outputLoudness;
-        if (r.gain.limitedByCeiling)
+        if (r.gain.limitedByCeiling && r.normalisationLimiter)
+            std::fprintf (stderr, "ondrel-render: warning: %s reaches %.1f LUFS, %.1f LU below the %.1f LUFS target: the "
+                                  "limiter holding the true peak at %.1f dBTP would have to take off more than %.0f dB "
+                                  "(gain %s dB, largest reduction %.1f dB)\n",
+                          in.toRawUTF8(), l.integrated, *r.targetLUFS - l.integrated, *r.targetLUFS, c.settings.ceilingDBTP,
+                          LimitedNormalisation::mostLimitingDB, signedDB (r.gain.gainDB).toRawUTF8(),
+                          r.normalisationLimiter->largestReductionDB);
+        else if (r.gain.limitedByCeiling)
             std::fprintf (stderr, "ondrel-render: warning: %s stopped at the true-peak ceiling of %.1f dBTP: it reaches "
                                   "%.1f LUFS, %.1f LU below the %.1f LUFS target (gain %s dB; without --no-limiter a limiter holds the peaks)\n",
                           in.toRawUTF8(), c.settings.ceilingDBTP, l.integrated, *r.targetLUFS - l.integrated,
