@@ -818,9 +818,11 @@ TEST (Lv2Plugin, TheBundleKeepsEveryPortWhereSessionsHaveIt)
     const Plugin plugins[] = {
         { Lv2Uris::stereo, with ({ { "in_l", 27 }, { "in_r", 28 }, { "out_l", 29 }, { "out_r", 30 }, { "gainReduction", 31 },
                                    { "deEssReduction", 32 }, { "limiterOn", 33 }, { "limiterCeiling", 34 },
-                                   { "limiterReduction", 35 }, { "latency", 36 } }) },
+                                   { "limiterReduction", 35 }, { "latency", 36 }, { "momentaryLoudness", 37 },
+                                   { "shortTermLoudness", 38 }, { "integratedLoudness", 39 } }) },
         { Lv2Uris::mono, with ({ { "in", 27 }, { "out", 28 }, { "gainReduction", 29 }, { "deEssReduction", 30 },
-                                 { "limiterOn", 31 }, { "limiterCeiling", 32 }, { "limiterReduction", 33 }, { "latency", 34 } }) },
+                                 { "limiterOn", 31 }, { "limiterCeiling", 32 }, { "limiterReduction", 33 }, { "latency", 34 },
+                                 { "momentaryLoudness", 35 }, { "shortTermLoudness", 36 }, { "integratedLoudness", 37 } }) },
     };
 
     for (const auto& plugin : plugins)
@@ -889,5 +891,40 @@ TEST (Lv2Plugin, TheLimiterReportsItsLatencyAndReduction)
         on.control (ParamIDs::outputGain) = 12.0f;
         on.process (test::sine (a.getNumChannels(), 24000, 440.0, 48000.0, 0.9f), { 256 });
         EXPECT_GT (reduction, 6.0f);
+    }
+}
+
+TEST (Lv2Plugin, LoudnessOutputsReadTheOutputsLoudness)
+{
+    // A 1 kHz sine at -18 dBFS through the switched-off sections: BS.1770
+    // gives -18 - 3.01 + 0.698 (K-weighting at 1 kHz) - 0.691 = -21.004
+    // LUFS per channel, -17.993 for two (R128MeterTests.cpp works it out
+    // from the standard's coefficients). Silence reads the ports' floor.
+    // Integrated: after 0.5 s of silence, 5 s of tone make 47 gating blocks
+    // of tone alone and 3 across the start with 1, 2 and 3 of their 4 steps
+    // of tone (all above the gates): 48.5 blocks' worth of energy in 50.
+    for (const auto v : { Variant::stereo, Variant::mono })
+    {
+        SCOPED_TRACE (v == Variant::stereo ? "stereo" : "mono");
+        lv2test::Instance inst (v);
+        ASSERT_TRUE (inst.isValid());
+        for (auto* id : { ParamIDs::toneBypass, ParamIDs::compBypass, ParamIDs::characterBypass, ParamIDs::spaceBypass })
+            inst.control (id) = 1.0f;
+
+        float loudness[3] = { 1.0f, 1.0f, 1.0f };
+        inst.connectPort (Lv2Ports::momentaryLoudness (v), &loudness[0]);
+        inst.connectPort (Lv2Ports::shortTermLoudness (v), &loudness[1]);
+        inst.connectPort (Lv2Ports::integratedLoudness (v), &loudness[2]);
+        inst.activate();
+
+        inst.process (test::constant (inst.numChannels(), 24000, 0.0f), { 512 });
+        for (const float l : loudness)
+            EXPECT_EQ (l, Lv2Ports::lowestLoudness);
+
+        inst.process (test::sine (inst.numChannels(), 48000 * 5, 1000.0, 48000.0, juce::Decibels::decibelsToGain (-18.0f)), { 512 });
+        const double expected = v == Variant::stereo ? -17.993 : -21.004;
+        EXPECT_NEAR (loudness[0], expected, 0.02);
+        EXPECT_NEAR (loudness[1], expected, 0.02);
+        EXPECT_NEAR (loudness[2], expected + 10.0 * std::log10 (48.5 / 50.0), 0.02);
     }
 }

@@ -3,6 +3,8 @@
 #include "../parameters/ParameterTable.h"
 #include "Lv2Options.h"
 
+#include <utility>
+
 Lv2Plugin::Lv2Plugin (Lv2Ports::Variant v, double rate, const LV2_URID_Map* uridMap, const LV2_Options_Option* options)
     : variant (v), sampleRate (rate), map (uridMap)
 {
@@ -64,6 +66,12 @@ void Lv2Plugin::connect (uint32_t port, void* data) noexcept
         limiterReductionPort = static_cast<float*> (data);
     else if (port == latency (variant))
         latencyPort = static_cast<float*> (data);
+    else if (port == momentaryLoudness (variant))
+        momentaryLoudnessPort = static_cast<float*> (data);
+    else if (port == shortTermLoudness (variant))
+        shortTermLoudnessPort = static_cast<float*> (data);
+    else if (port == integratedLoudness (variant))
+        integratedLoudnessPort = static_cast<float*> (data);
 
     for (uint32_t ch = 0; ch < numChannels (variant); ++ch)
     {
@@ -145,6 +153,17 @@ void Lv2Plugin::writeOutputPorts() noexcept
     // last told on the message thread.
     if (latencyPort != nullptr)
         *latencyPort = (float) processor->currentLatencySamples();
+
+    // -inf (nothing to read) lands on the floor with the rest below it.
+    const std::pair<float*, const std::atomic<float>*> loudness[] = {
+        { momentaryLoudnessPort, &processor->momentaryLoudness },
+        { shortTermLoudnessPort, &processor->shortTermLoudness },
+        { integratedLoudnessPort, &processor->integratedLoudness },
+    };
+    for (const auto& [port, value] : loudness)
+        if (port != nullptr)
+            *port = juce::jlimit (Lv2Ports::lowestLoudness, Lv2Ports::highestLoudness,
+                                  value->load (std::memory_order_relaxed));
 }
 
 void Lv2Plugin::passThrough (uint32_t numSamples) noexcept

@@ -83,6 +83,9 @@ private:
     float* deEssReductionPort = nullptr;
     float* limiterReductionPort = nullptr;
     float* latencyPort = nullptr;
+    float* momentaryLoudnessPort = nullptr;
+    float* shortTermLoudnessPort = nullptr;
+    float* integratedLoudnessPort = nullptr;
 
     // Applied on the audio thread, announced on the message thread.
     std::array<std::atomic<bool>, Lv2Ports::numParameters> unpublished {};

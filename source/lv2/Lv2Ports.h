@@ -42,7 +42,15 @@ constexpr uint32_t limiterCeiling (Variant v) noexcept { return limiterOn (v) + 
 constexpr uint32_t limiterReduction (Variant v) noexcept { return limiterCeiling (v) + 1; }
 constexpr uint32_t latency (Variant v) noexcept { return limiterReduction (v) + 1; }
 
-constexpr uint32_t count (Variant v) noexcept { return latency (v) + 1; }
+// Added with the loudness meter: the output's momentary, short-term and
+// integrated loudness in LUFS (as the editor's read-outs show them), held
+// within their ports' range; silence, or nothing measured, reads the floor.
+constexpr uint32_t momentaryLoudness (Variant v) noexcept { return latency (v) + 1; }
+constexpr uint32_t shortTermLoudness (Variant v) noexcept { return momentaryLoudness (v) + 1; }
+constexpr uint32_t integratedLoudness (Variant v) noexcept { return shortTermLoudness (v) + 1; }
+inline constexpr float lowestLoudness = -70.0f, highestLoudness = 10.0f;
+
+constexpr uint32_t count (Variant v) noexcept { return integratedLoudness (v) + 1; }
 
 // The port of a host parameter, and the parameter of a port (-1: none).
 constexpr uint32_t parameter (Variant v, int parameterIndex) noexcept
@@ -81,4 +89,6 @@ static_assert (parameter (Variant::stereo, 26) == 33 && parameter (Variant::ster
 static_assert (parameter (Variant::mono, 26) == 31 && latency (Variant::mono) == 34);
 static_assert (audioIn (Variant::mono, 0) == 27 && audioOut (Variant::mono, 0) == 28);
 static_assert (gainReduction (Variant::mono) == 29 && deEssReduction (Variant::mono) == 30);
+static_assert (momentaryLoudness (Variant::stereo) == 37 && integratedLoudness (Variant::stereo) == 39 && count (Variant::stereo) == 40);
+static_assert (momentaryLoudness (Variant::mono) == 35 && integratedLoudness (Variant::mono) == 37 && count (Variant::mono) == 38);
 } // namespace Lv2Ports

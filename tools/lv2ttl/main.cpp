@@ -186,6 +186,25 @@ void latencyPort (std::ostringstream& t, uint32_t index)
       << "        units:unit units:frame\n    ]";
 }
 
+// An output control in LUFS, a unit LV2 does not name: described here.
+void loudnessPort (std::ostringstream& t, uint32_t index, const char* symbol, const char* name)
+{
+    t << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n"
+      << "        lv2:index " << index << " ;\n"
+      << "        lv2:symbol " << literal (symbol) << " ;\n"
+      << "        lv2:name " << literal (name) << " ;\n"
+      << "        lv2:default " << Lv2Ports::lowestLoudness << " ;\n"
+      << "        lv2:minimum " << Lv2Ports::lowestLoudness << " ;\n"
+      << "        lv2:maximum " << Lv2Ports::highestLoudness << " ;\n"
+      << "        lv2:portProperty lv2:connectionOptional ;\n"
+      << "        units:unit [\n"
+      << "            a units:Unit ;\n"
+      << "            rdfs:label \"loudness units relative to full scale\" ;\n"
+      << "            units:symbol \"LUFS\" ;\n"
+      << "            units:render \"%.1f LUFS\"\n"
+      << "        ]\n    ]";
+}
+
 // The audio ports' groups, so that hosts know the channels (left and right,
 // or the one centre channel) and route a stereo track to the stereo plug-in.
 std::string groupUri (Variant v, bool input)
@@ -272,6 +291,12 @@ void plugin (std::ostringstream& t, Variant v, int minor, int micro, const Maker
     reductionPort (t, Lv2Ports::limiterReduction (v), "limiterReduction", "Limiter Reduction", 24);
     t << " ,\n";
     latencyPort (t, Lv2Ports::latency (v));
+    t << " ,\n";
+    loudnessPort (t, Lv2Ports::momentaryLoudness (v), "momentaryLoudness", "Momentary Loudness");
+    t << " ,\n";
+    loudnessPort (t, Lv2Ports::shortTermLoudness (v), "shortTermLoudness", "Short-Term Loudness");
+    t << " ,\n";
+    loudnessPort (t, Lv2Ports::integratedLoudness (v), "integratedLoudness", "Integrated Loudness");
     t << " .\n\n";
     group (t, v, true);
     group (t, v, false);
