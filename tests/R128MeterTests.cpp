@@ -311,10 +311,15 @@ TEST (OutputLoudness, IntegratedStartsOverWhenTheTransportStartsFromAStop)
     play (h, -31.0, 5.0);
     EXPECT_NEAR (h.proc->integratedLoudness.load(), quiet, 0.01);
 
-    // A host that gives no position says nothing about its transport.
+    // A host that gives no position says nothing about its transport: a
+    // position that says "playing" after it is no start from a stop.
     playHead.playing.reset();
     play (h, -18.0, 3.0);
-    h.proc->setPlayHead (nullptr);
+    playHead.playing = true;
     play (h, -31.0, 2.0);
+    EXPECT_GT (h.proc->integratedLoudness.load(), quiet + 3.0);
+    // Nor does a host without a play head.
+    h.proc->setPlayHead (nullptr);
+    play (h, -31.0, 1.0);
     EXPECT_GT (h.proc->integratedLoudness.load(), quiet + 3.0);
 }
