@@ -27,6 +27,7 @@
 #include <thread>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace
@@ -144,6 +145,15 @@ void setLevels (OndrelAudioProcessor& proc, double t, bool moving)
     proc.inputLevelRight = 0.28f * wobble;
     proc.outputLevelLeft = 0.6f * wobble;
     proc.outputLevelRight = 0.58f * wobble;
+
+    // The loudness read-outs as the meter publishes them: a new value every
+    // 100 ms, momentary swinging with the voice, short-term and integrated
+    // drifting; nothing to read at rest.
+    const auto step = std::floor (t * 10.0) / 10.0;
+    const auto none = -std::numeric_limits<float>::infinity();
+    proc.momentaryLoudness = moving ? (float) (-20.0 + 6.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * step)) : none;
+    proc.shortTermLoudness = moving ? (float) (-21.0 + 1.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.2 * step)) : none;
+    proc.integratedLoudness = moving ? (float) (-21.5 + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.05 * step)) : none;
 }
 
 // The process's CPU time (all threads) and how often its threads gave up the
