@@ -125,6 +125,20 @@ void OndrelAudioProcessor::setHqSaturation (bool on)
     commitUndoTransactionIfNeeded();
 }
 
+void OndrelAudioProcessor::switchSlot()
+{
+    beginUndoTransaction ("Switch A/B");
+    fullState.switchSlots();
+    commitUndoTransactionIfNeeded();
+}
+
+void OndrelAudioProcessor::copyShownSlotToOther()
+{
+    beginUndoTransaction (isSlotBShown() ? "Copy B to A" : "Copy A to B");
+    fullState.copyShownToOther();
+    commitUndoTransactionIfNeeded();
+}
+
 void OndrelAudioProcessor::stepHistory (bool redo)
 {
     const bool previous = isApplyingState.exchange (true);

@@ -51,15 +51,18 @@ MenuBar::MenuBar()
     presetButton.setTooltip ("Presets");
     saveButton.setTooltip ("Save as a user preset");
     settingsButton.setTooltip ("Display size");
+    refreshSlotButtons();
 
-    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &settingsButton })
+    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &slotButton, &copySlotButton, &settingsButton })
         addAndMakeVisible (b);
 
     // Hidden until the preferences behind it can be read.
     settingsButton.setVisible (false);
 
     presetButton.textIsAccessibleValue = true; // the current preset's name
-    Accessibility::describeMenuBarButtons (undoButton, redoButton, presetButton, saveButton, settingsButton);
+    slotButton.textIsAccessibleValue = true;   // the shown slot
+    Accessibility::describeMenuBarButtons (undoButton, redoButton, presetButton, saveButton, slotButton, copySlotButton,
+                                           settingsButton);
 
     undoButton.onClick = [this]
     {
@@ -79,6 +82,19 @@ MenuBar::MenuBar()
             showPresetMenu();
     };
     saveButton.onClick = [this] { showSavePresetDialog(); };
+    slotButton.onClick = [this]
+    {
+        if (processor == nullptr)
+            return;
+        processor->switchSlot();
+        refreshSlotButtons();
+        refreshPresetButtonText();
+    };
+    copySlotButton.onClick = [this]
+    {
+        if (processor != nullptr)
+            processor->copyShownSlotToOther();
+    };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
     startTimer (125);
@@ -99,8 +115,12 @@ void MenuBar::setPresettableProcessor (PresettableProcessor* newProcessor)
 {
     processor = newProcessor;
     refreshPresetButtonText();
+    refreshSlotButtons();
     undoButton.setEnabled (processor != nullptr && processor->canUndo());
     redoButton.setEnabled (processor != nullptr && processor->canRedo());
+
+    // Undo, redo and a restored state change the shown slot too.
+    refreshSlotButtons();
 }
 
 void MenuBar::setAssistant (Assistant* newAssistant)
@@ -356,6 +376,28 @@ void MenuBar::handlePresetMenuResult (int result)
     }
 }
 
+void MenuBar::refreshSlotButtons()
+{
+    const bool bShown = processor != nullptr && processor->isSlotBShown();
+    const juce::String shown (bShown ? "B" : "A"), other (bShown ? "A" : "B");
+    const auto copyText = shown + juce::String::charToString ((juce::juce_wchar) 0x2192) + other;
+
+    // Called on every tick of the bar's timer: unchanged buttons are not drawn again.
+    if (slotButton.text != shown)
+    {
+        slotButton.text = shown;
+        slotButton.setTooltip ("Showing " + shown + ": click to show " + other);
+        slotButton.repaint();
+    }
+
+    if (copySlotButton.text != copyText)
+    {
+        copySlotButton.text = copyText;
+        copySlotButton.setTooltip ("Copy " + shown + " to " + other);
+        copySlotButton.repaint();
+    }
+}
+
 //==============================================================================
 void MenuBar::showSavePresetDialog()                                       { presetDialogs.showSave(); }
 void MenuBar::saveUserPresetWithOverwritePrompt (const juce::String& name) { presetDialogs.saveWithOverwritePrompt (name); }
@@ -403,8 +445,15 @@ void MenuBar::resized()
     const auto px = 0.5f * W - 0.8f * (float) pw;
     presetButton.setBounds (roundHalfAwayFromZero (px), roundHalfAwayFromZero (pad), pw, s);
 
-    saveButton.setBounds (roundHalfAwayFromZero (px + (float) pw + 0.01f * W), roundHalfAwayFromZero (pad),
-                          roundHalfAwayFromZero (1.8f * H), s);
+    const auto saveX = roundHalfAwayFromZero (px + (float) pw + 0.01f * W);
+    saveButton.setBounds (saveX, roundHalfAwayFromZero (pad), roundHalfAwayFromZero (1.8f * H), s);
+
+    // A/B beside Save, each after the gap that parts Save from the preset
+    // button: the slot switch a square, the copy wide enough for "A→B".
+    const auto slotX = saveButton.getRight() + roundHalfAwayFromZero (0.01f * W);
+    slotButton.setBounds (slotX, roundHalfAwayFromZero (pad), s, s);
+    copySlotButton.setBounds (slotButton.getRight() + roundHalfAwayFromZero (0.01f * W), roundHalfAwayFromZero (pad),
+                              roundHalfAwayFromZero (1.4f * H), s);
 
     const auto S = 0.8f * H;
     settingsButton.setBounds (roundHalfAwayFromZero (0.9f * W), (int) std::trunc ((H - S) * 0.5f),
@@ -419,7 +468,7 @@ void MenuBar::resized()
     settingsButton.useCustomIconSize = true;
     settingsButton.iconWidth = settingsButton.iconHeight = 0.5f * S;
 
-    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &settingsButton })
+    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &slotButton, &copySlotButton, &settingsButton })
         b->repaint();
 }
 
@@ -432,4 +481,7 @@ void MenuBar::timerCallback()
 
     undoButton.setEnabled (processor != nullptr && processor->canUndo());
     redoButton.setEnabled (processor != nullptr && processor->canRedo());
+
+    // Undo, redo and a restored state change the shown slot too.
+    refreshSlotButtons();
 }

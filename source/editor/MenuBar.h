@@ -1,7 +1,8 @@
 #pragma once
 
 // The strip across the top of the editor: undo, redo, the preset button with
-// the current preset's name, save, and the display-size (gear) button.
+// the current preset's name, save, the A/B slot switch and copy, and the
+// display-size (gear) button.
 
 #include "AppInfo.h"
 #include "IconButton.h"
@@ -17,8 +18,8 @@
 class Assistant;
 class PresettableProcessor;
 
-// A 125 ms timer keeps the preset label and the undo and redo buttons in step
-// with the processor. Everything it does with presets goes through
+// A 125 ms timer keeps the preset label, the undo and redo buttons and the
+// A/B buttons in step with the processor. Everything it does with presets goes through
 // PresettableProcessor; it never owns the processor. The preset menu's
 // numbering is PresetMenuModel's, the preset dialogs are PresetDialogs', and
 // the display-size menu with its preferences is in DisplaySizeMenu.cpp.
@@ -136,6 +137,8 @@ private:
 
     // Popup fonts and item height from the bar height.
     void updatePopupMetrics();
+    // The A/B buttons' texts and help from the shown slot.
+    void refreshSlotButtons();
 
     PresettableProcessor* processor = nullptr;
     Assistant* assistant = nullptr;
@@ -147,6 +150,8 @@ private:
     IconButton redoButton { "Redo" };
     IconButton presetButton { "Preset" };
     IconButton saveButton { "Save" };
+    IconButton slotButton { "A/B" };       // the shown slot's letter; a click shows the other
+    IconButton copySlotButton { "Copy slot" }; // "A→B": the shown slot copied to the other
     IconButton settingsButton { "Settings" };
 
     MenuBarLookAndFeel menuLookAndFeel;

@@ -1,24 +1,15 @@
 #include "FullState.h"
 
 #include "../XmlLimits.h"
+#include "SettingsSlots.h"
+#include "StateKeys.h"
 #include "../parameters/ParameterTable.h"
 
 #include <vector>
 
 namespace
 {
-namespace Keys
-{
-const juce::Identifier presetName { "uiCurrentPresetName" };
-const juce::Identifier presetIsUser { "uiCurrentPresetIsUser" };
-const juce::Identifier presetModified { "uiCurrentPresetModified" };
-const juce::Identifier windowWidth { "uiSavedWindowWidth" };
-const juce::Identifier windowHeight { "uiSavedWindowHeight" };
-const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
-const juce::Identifier hqSaturation { "hqSaturation" };
-const juce::Identifier id { "id" };
-const juce::Identifier value { "value" };
-} // namespace Keys
+namespace Keys = StateKeys;
 
 // One parameter a restore changes: what to write under the lock and what to
 // tell the listeners after it.
@@ -34,9 +25,17 @@ struct Change
 FullState::FullState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& state, std::function<void()> recompute)
     : processor (p), apvts (state), recomputeSettings (std::move (recompute))
 {
+    otherSlot = SettingsSlots::settingsOf (createShown());
 }
 
 juce::ValueTree FullState::create() const
+{
+    const auto shown = createShown();
+    const juce::ScopedLock sl (slotLock);
+    return SettingsSlots::withOther (shown, otherSlot, bShown.load());
+}
+
+juce::ValueTree FullState::createShown() const
 {
     auto state = apvts.copyState();
 
@@ -74,7 +73,8 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     // framework's own rules for a replaced tree (a node without a value gives
     // the default, a value out of range is clamped and snapped to the step,
     // a parameter without a node keeps its value).
-    auto copy = state.createCopy();
+    // The other slot never enters the parameter tree: it is kept here.
+    auto copy = SettingsSlots::withoutOther (state);
     std::vector<Change> changes;
     changes.reserve (ParameterTable::all.size());
 
@@ -133,6 +133,15 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
             node.setProperty (Keys::value, applied, nullptr);
     }
 
+    if (restorePresetInfo)
+    {
+        // Completed from the shown values as applied.
+        auto other = SettingsSlots::otherOf (state, copy);
+        const juce::ScopedLock sl (slotLock);
+        otherSlot = other;
+        bShown = SettingsSlots::isBShown (state);
+    }
+
     apvts.replaceState (copy);
 
     for (auto& c : changes)
@@ -154,6 +163,18 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     {
         savedWindowSizeSet = false;
     }
+}
+
+void FullState::switchSlots()
+{
+    restore (SettingsSlots::switched (create()), true);
+}
+
+void FullState::copyShownToOther()
+{
+    auto shown = SettingsSlots::settingsOf (createShown());
+    const juce::ScopedLock sl (slotLock);
+    otherSlot = shown;
 }
 
 void FullState::setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified)
