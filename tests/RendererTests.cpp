@@ -154,8 +154,9 @@ TEST (Renderer, LoadStateRendersTheShownSlot)
                             t.path ("state.wav") });
     ASSERT_EQ (r.exitCode, 0) << r.output;
 
-    // B's values given one by one: B differs from the defaults in these.
-    r = runRenderer ({ "--quiet", "--bits", "32", "--set", "compBypass=1", "--set", "outputGain=-6.5", "--set",
+    // B's values given one by one: B is "Warm" (A's settings when B was
+    // first shown) with these moved.
+    r = runRenderer ({ "--quiet", "--bits", "32", "--preset", "Warm", "--set", "compBypass=1", "--set", "outputGain=-6.5", "--set",
                        "inputGain=3", "--set", "reverbMix=40", "--set", "width=150", in.getFullPathName(),
                        t.path ("values.wav") });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -165,7 +166,7 @@ TEST (Renderer, LoadStateRendersTheShownSlot)
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (maxAbsDiff (fromState.audio, fromValues.audio, ch, 0, fromState.audio.getNumSamples()), 0.0f);
 
-    // And A (Warm) would sound different.
+    // And A ("Warm" alone) would sound different.
     r = runRenderer ({ "--quiet", "--bits", "32", "--preset", "Warm", in.getFullPathName(), t.path ("a.wav") });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_GT (maxAbsDiff (readAudio (t.dir.getChildFile ("a.wav")).audio, fromState.audio, 0, 0, 22050), 1.0e-3f);

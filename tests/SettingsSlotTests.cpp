@@ -22,12 +22,6 @@ std::map<juce::String, float> valuesOf (OndrelAudioProcessor& p)
     return v;
 }
 
-std::map<juce::String, float> defaults()
-{
-    OndrelAudioProcessor fresh;
-    return valuesOf (fresh);
-}
-
 // What makes one slot: every parameter, "HQ saturation" and the preset record.
 struct Slot
 {
@@ -41,8 +35,8 @@ struct Slot
     bool operator== (const Slot& o) const { return values == o.values && hq == o.hq && preset == o.preset; }
 };
 
-// Slot A: a factory preset, one dial moved, HQ on. Slot B: other values on
-// a section switch, the main switch, both gains and some dials.
+// Slot A: a factory preset, one dial moved, HQ on. Slot B, shown: A's
+// settings with a section switch, both gains and two dials moved and HQ off.
 void fillBothSlots (OndrelAudioProcessor& p)
 {
     p.applyFactoryPreset ("Warm");
@@ -54,6 +48,7 @@ void fillBothSlots (OndrelAudioProcessor& p)
     setReal (p, ParamIDs::inputGain, 3.0f);
     setReal (p, ParamIDs::reverbMix, 40.0f);
     setReal (p, ParamIDs::width, 150.0f);
+    p.setHqSaturation (false);
 }
 
 juce::MemoryBlock chunkOf (OndrelAudioProcessor& p)
@@ -114,12 +109,11 @@ TEST (SettingsSlots, SwitchShowsTheOtherCompleteSlotAndCopyMakesThemEqual)
     p.setHqSaturation (true);
     const Slot a (p);
 
-    // A new instance's B is at the defaults, with no preset and HQ off.
+    // Until B is first used it is A: the first switch shows A's settings
+    // as B, nothing changes but the letter.
     p.switchSlot();
     EXPECT_TRUE (p.isSlotBShown());
-    EXPECT_EQ (valuesOf (p), defaults());
-    EXPECT_FALSE (p.isHqSaturationOn());
-    EXPECT_EQ (p.getCurrentPresetDisplayName(), "Presets");
+    EXPECT_TRUE (Slot (p) == a);
 
     // The host's automation and a preset act on the shown slot alone.
     setReal (p, ParamIDs::compBypass, 1.0f);
@@ -269,7 +263,7 @@ TEST (SettingsSlots, AChunkWithBShownReloadsBothAndKeepsTheOldLayoutForB)
     const auto xml = xmlOf (chunk);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("uiShownSlot"), "B");
-    EXPECT_EQ (xml->getStringAttribute ("uiCurrentPresetName"), "Presets");
+    EXPECT_EQ (xml->getStringAttribute ("uiCurrentPresetName"), "Warm");
     EXPECT_FALSE (xml->hasAttribute ("hqSaturation"));
 
     int params = 0;

@@ -25,14 +25,13 @@ struct Change
 FullState::FullState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& state, std::function<void()> recompute)
     : processor (p), apvts (state), recomputeSettings (std::move (recompute))
 {
-    otherSlot = SettingsSlots::settingsOf (createShown());
 }
 
 juce::ValueTree FullState::create() const
 {
     const auto shown = createShown();
     const juce::ScopedLock sl (slotLock);
-    return SettingsSlots::withOther (shown, otherSlot, bShown.load());
+    return otherSlot.isValid() ? SettingsSlots::withOther (shown, otherSlot, bShown.load()) : shown;
 }
 
 juce::ValueTree FullState::createShown() const
@@ -136,10 +135,11 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     if (restorePresetInfo)
     {
         // Completed from the shown values as applied.
-        auto other = SettingsSlots::otherOf (state, copy);
+        const bool has = SettingsSlots::hasOther (state);
+        auto other = has ? SettingsSlots::otherOf (state, copy) : juce::ValueTree();
         const juce::ScopedLock sl (slotLock);
         otherSlot = other;
-        bShown = SettingsSlots::isBShown (state);
+        bShown = has && SettingsSlots::isBShown (state);
     }
 
     apvts.replaceState (copy);

@@ -72,8 +72,8 @@ private:
     bool currentPresetIsUser = false;
     juce::CriticalSection presetInfoLock;
 
-    // The slot not shown (a tree of SettingsSlots::settingsOf's form) and
-    // which slot is shown; a new instance has both at the defaults.
+    // The slot not shown (a tree of SettingsSlots::settingsOf's form), or
+    // none while B has never been used, and which slot is shown.
     juce::ValueTree otherSlot;
     std::atomic<bool> bShown { false };
     juce::CriticalSection slotLock;

@@ -72,6 +72,11 @@ juce::ValueTree otherOf (const juce::ValueTree& state, const juce::ValueTree& sh
     return slot;
 }
 
+bool hasOther (const juce::ValueTree& state)
+{
+    return state.getChildWithName (Keys::otherSlot).isValid();
+}
+
 bool isBShown (const juce::ValueTree& state)
 {
     return state.getProperty (Keys::shownSlot).toString() == "B";
@@ -92,13 +97,8 @@ juce::ValueTree withoutOther (const juce::ValueTree& state)
 juce::ValueTree withOther (const juce::ValueTree& state, const juce::ValueTree& other, bool bShown)
 {
     auto copy = withoutOther (state);
-
-    if (bShown || ! other.isEquivalentTo (settingsOf (copy)))
-    {
-        copy.setProperty (Keys::shownSlot, bShown ? "B" : "A", nullptr);
-        copy.appendChild (other.createCopy(), nullptr);
-    }
-
+    copy.setProperty (Keys::shownSlot, bShown ? "B" : "A", nullptr);
+    copy.appendChild (other.createCopy(), nullptr);
     return copy;
 }
 

@@ -11,8 +11,10 @@
 // root's properties and its PARAM children), so a reader that knows nothing
 // of slots reads the shown slot. The other slot is one extra child element
 // (StateKeys::otherSlot), and which slot is shown one extra root property
-// (StateKeys::shownSlot, "A" or "B"); both are left out while A is shown and
-// B equals it, so such a state is written exactly as before.
+// (StateKeys::shownSlot, "A" or "B"). Until B is first used (shown or copied
+// to) it is A itself and both are left out, so the state of anyone who never
+// uses A/B is written exactly as before; a state from before the slots reads
+// the same way.
 namespace SettingsSlots
 {
 // The slot's part of a state: its slot properties and the PARAM node of
@@ -26,17 +28,18 @@ juce::ValueTree settingsOf (const juce::ValueTree& state);
 // A).
 juce::ValueTree otherOf (const juce::ValueTree& state, const juce::ValueTree& shown);
 
+bool hasOther (const juce::ValueTree& state);
 bool isBShown (const juce::ValueTree& state);
 
 // The state without the other slot and the shown-slot property.
 juce::ValueTree withoutOther (const juce::ValueTree& state);
 
-// The state with its other slot and shown slot set, left out as above when
-// A is shown and the other slot equals the shown one.
+// The state with its other slot and shown slot set.
 juce::ValueTree withOther (const juce::ValueTree& state, const juce::ValueTree& other, bool bShown);
 
 // What showing the other slot makes of a whole state: the other slot's
-// settings in the shown place, the shown ones as the other slot, the other
-// letter shown; everything else (the window size) as it was.
+// settings (the shown ones, if it has none yet) in the shown place, the shown
+// ones as the other slot, the other letter shown; everything else (the
+// window size) as it was.
 juce::ValueTree switched (const juce::ValueTree& state);
 } // namespace SettingsSlots
