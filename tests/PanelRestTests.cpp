@@ -178,3 +178,37 @@ TEST (PanelRest, TheFirstReadingOfABurstAfterARestIsTheReadingWithoutOne)
     EXPECT_TRUE (samePixels (resting.window, reference.window, resting.window.getBounds()));
     EXPECT_TRUE (resting.ticking());
 }
+
+// On a virtual X server: in a real window the frames do arrive, so at rest
+// the timer stops (rather than ticking every 250 ms), and a level that moves
+// is drawn and starts the tick within a few frames.
+TEST (PanelRestOnScreen, InAWindowTheFramesTakeOverAndTheTimerStops)
+{
+    if (const auto why = test::whyNoRealWindows(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+
+    OndrelAudioProcessor proc;
+    OndrelGUI panel (proc);
+    panel.setBounds (100, 100, 925, 455);
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+
+    auto runFor = [] (int ms)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) ms)
+        {
+            test::dispatchPendingMessages();
+            juce::Thread::sleep (2);
+        }
+    };
+
+    runFor (1000); // 45 ticks: long enough to rest
+    EXPECT_FALSE (panel.isTimerRunning());
+
+    proc.outputLevelLeft = 0.5f;
+    runFor (100);
+    EXPECT_TRUE (panel.isTimerRunning());
+    EXPECT_EQ (panel.getTimerInterval(), OndrelGUI::timerIntervalMs);
+    panel.removeFromDesktop();
+}
