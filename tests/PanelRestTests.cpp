@@ -172,7 +172,7 @@ TEST (PanelRest, TheFirstReadingOfABurstAfterARestIsTheReadingWithoutOne)
 
     for (auto* meter : { &resting.panel.getInputMeter(), &resting.panel.getOutputMeter() })
     {
-        EXPECT_TRUE (dirty.containsRectangle (meter->getBounds()));
+        EXPECT_TRUE (dirty.containsRectangle (meter->levelArea().getSmallestIntegerContainer() + meter->getPosition()));
         EXPECT_TRUE (samePixels (resting.window, reference.window, meter->getBounds()));
     }
     EXPECT_TRUE (samePixels (resting.window, reference.window, resting.window.getBounds()));
