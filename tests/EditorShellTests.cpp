@@ -902,6 +902,38 @@ TEST (EditorShellMenuBar, TimerFollowsUndoAndRedoWithinOneTick)
     EXPECT_EQ (fake.redoCalls, 2);
 }
 
+TEST (EditorShellMenuBar, AtRestTheFramesRefreshTheBarAndTheTimerStops)
+{
+    MenuBar bar;
+    bar.setBounds (0, 0, 1133, 55);
+    FakePresettable fake;
+    bar.setPresettableProcessor (&fake);
+
+    // Without a window's frames the tick runs on, as it always has.
+    for (int i = 0; i < 3 * MenuBar::ticksBeforeRest; ++i)
+        bar.timerCallback();
+    EXPECT_TRUE (bar.isTimerRunning());
+
+    // With frames, four quiet ticks stop it.
+    bar.frameArrived();
+    for (int i = 0; i < MenuBar::ticksBeforeRest; ++i)
+        bar.timerCallback();
+    EXPECT_FALSE (bar.isTimerRunning());
+
+    // A change is shown by the first frame 125 ms after the last refresh,
+    // which starts the tick again; frames before that do nothing.
+    fake.displayName = "Warm *";
+    fake.undoable = true;
+    bar.frameArrived();
+    EXPECT_EQ (child (bar, "Preset").text, "Presets  " + kDownTriangle);
+    juce::Thread::sleep (MenuBar::timerIntervalMs + 5);
+    bar.frameArrived();
+    EXPECT_EQ (child (bar, "Preset").text, "Warm *  " + kDownTriangle);
+    EXPECT_TRUE (child (bar, "Undo").isEnabled());
+    EXPECT_TRUE (bar.isTimerRunning());
+    EXPECT_EQ (bar.getTimerInterval(), MenuBar::timerIntervalMs);
+}
+
 TEST (EditorShellMenuBar, WithTheRealProcessorUndoEmptiesAndTheButtonFollows)
 {
     OndrelAudioProcessor p;

@@ -97,7 +97,7 @@ MenuBar::MenuBar()
     };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
-    startTimer (125);
+    startTimer (timerIntervalMs);
 }
 
 MenuBar::~MenuBar()
@@ -232,7 +232,7 @@ void MenuBar::handleSettingsMenuResult (int result)
 }
 
 //==============================================================================
-void MenuBar::refreshPresetButtonText()
+bool MenuBar::refreshPresetButtonText()
 {
     juce::String label ("Presets");
 
@@ -259,10 +259,11 @@ void MenuBar::refreshPresetButtonText()
     else if (assistant != nullptr && assistant->getPhase() == Assistant::Phase::analysing)
         label = "Analysing the voice" + cross;
     if (presetButton.text == label)
-        return;
+        return false;
 
     presetButton.text = label;
     presetButton.repaint();
+    return true;
 }
 
 void MenuBar::showPresetMenu()
@@ -376,26 +377,23 @@ void MenuBar::handlePresetMenuResult (int result)
     }
 }
 
-void MenuBar::refreshSlotButtons()
+bool MenuBar::refreshSlotButtons()
 {
     const bool bShown = processor != nullptr && processor->isSlotBShown();
     const juce::String shown (bShown ? "B" : "A"), other (bShown ? "A" : "B");
     const auto copyText = shown + juce::String::charToString ((juce::juce_wchar) 0x2192) + other;
 
     // Called on every tick of the bar's timer: unchanged buttons are not drawn again.
-    if (slotButton.text != shown)
-    {
-        slotButton.text = shown;
-        slotButton.setTooltip ("Showing " + shown + ": click to show " + other);
-        slotButton.repaint();
-    }
+    if (slotButton.text == shown)
+        return false;
 
-    if (copySlotButton.text != copyText)
-    {
-        copySlotButton.text = copyText;
-        copySlotButton.setTooltip ("Copy " + shown + " to " + other);
-        copySlotButton.repaint();
-    }
+    slotButton.text = shown;
+    slotButton.setTooltip ("Showing " + shown + ": click to show " + other);
+    slotButton.repaint();
+    copySlotButton.text = copyText;
+    copySlotButton.setTooltip ("Copy " + shown + " to " + other);
+    copySlotButton.repaint();
+    return true;
 }
 
 //==============================================================================
@@ -474,14 +472,39 @@ void MenuBar::resized()
 
 void MenuBar::timerCallback()
 {
-    refreshPresetButtonText();
+    lastRefreshMs = juce::Time::getMillisecondCounter();
+    bool changed = refreshPresetButtonText();
 
     undoButton.setVisible (true);
     redoButton.setVisible (true);
 
-    undoButton.setEnabled (processor != nullptr && processor->canUndo());
-    redoButton.setEnabled (processor != nullptr && processor->canRedo());
+    const bool undoable = processor != nullptr && processor->canUndo();
+    const bool redoable = processor != nullptr && processor->canRedo();
+    changed |= undoable != undoButton.isEnabled() || redoable != redoButton.isEnabled();
+    undoButton.setEnabled (undoable);
+    redoButton.setEnabled (redoable);
 
     // Undo, redo and a restored state change the shown slot too.
-    refreshSlotButtons();
+    changed |= refreshSlotButtons();
+
+    // While the assistant listens, its count of seconds moves.
+    if (changed || (assistant != nullptr && assistant->getPhase() != Assistant::Phase::idle))
+    {
+        quietTicks = 0;
+        if (! isTimerRunning())
+            startTimer (timerIntervalMs);
+        return;
+    }
+
+    if (quietTicks < ticksBeforeRest)
+        ++quietTicks;
+    if (quietTicks >= ticksBeforeRest && framesArrive)
+        stopTimer();
+}
+
+void MenuBar::frameArrived()
+{
+    framesArrive = true;
+    if (! isTimerRunning() && juce::Time::getMillisecondCounter() - lastRefreshMs >= (juce::uint32) timerIntervalMs)
+        timerCallback();
 }
