@@ -167,6 +167,22 @@ void OndrelAudioProcessor::setHqSaturation (bool on)
     commitUndoTransactionIfNeeded();
 }
 
+void OndrelAudioProcessor::switchSlot()
+{
+    beginUndoTransaction ("Switch A/B");
+    fullState.switchSlots();
+    commitUndoTransactionIfNeeded();
+    // A slot holds the limiter's switch too.
+    latencyMayHaveChanged();
+}
+
+void OndrelAudioProcessor::copyShownSlotToOther()
+{
+    beginUndoTransaction (isSlotBShown() ? "Copy B to A" : "Copy A to B");
+    fullState.copyShownToOther();
+    commitUndoTransactionIfNeeded();
+}
+
 void OndrelAudioProcessor::stepHistory (bool redo)
 {
     const bool previous = isApplyingState.exchange (true);

@@ -102,6 +102,9 @@ public:
     void performRedo() override { stepHistory (true); }
     bool isHqSaturationOn() const override { return fullState.hqSaturation.load(); }
     void setHqSaturation (bool on) override;
+    bool isSlotBShown() const override { return fullState.isBShown(); }
+    void switchSlot() override;
+    void copyShownSlotToOther() override;
 
     // Loads any preset file with the rules of a user preset (used by the
     // renderer's --preset-file and by loadUserPreset).

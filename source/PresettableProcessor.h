@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// What the editor's menu bar needs from the processor: presets, undo and the
-// settings menu's "HQ saturation", without depending on the processor class. Every call comes from the
-// message thread; the implementation does its own locking.
+// What the editor's menu bar needs from the processor: presets, undo, the A/B
+// slots and the settings menu's "HQ saturation", without depending on the
+// processor class. Every call comes from the message thread; the
+// implementation does its own locking.
 class PresettableProcessor
 {
 public:
@@ -28,4 +29,10 @@ public:
     // one undo step and marks the current preset as modified.
     virtual bool isHqSaturationOn() const = 0;
     virtual void setHqSaturation (bool on) = 0;
+    // A/B: two complete settings slots, one shown. Switching shows the other
+    // slot; copying makes the other slot equal to the shown one. Each is one
+    // undo step.
+    virtual bool isSlotBShown() const = 0;
+    virtual void switchSlot() = 0;
+    virtual void copyShownSlotToOther() = 0;
 };

@@ -470,6 +470,8 @@ TEST (Accessibility, MenuBarButtonsAreNamedAndThePresetButtonReadsThePreset)
         { "Redo", "Redo", "Makes the last undone change again" },
         { "Preset", "Preset", "Opens the preset menu: factory and user presets, rename and delete" },
         { "Save", "Save preset", "Saves the current settings as a user preset" },
+        { "A/B", "A/B slot", "Shows the other of the two settings slots, A and B" },
+        { "Copy slot", "Copy slot", "Copies the shown slot's settings to the other slot" },
         { "Settings", "Display size", "Opens the display size menu" },
     };
 
@@ -489,9 +491,12 @@ TEST (Accessibility, MenuBarButtonsAreNamedAndThePresetButtonReadsThePreset)
         EXPECT_EQ (handler.getDescription(), row.description);
         EXPECT_TRUE (handler.getActions().contains (juce::AccessibilityActionType::press));
 
-        // Only the preset button has a value: the preset shown, without its arrow.
+        // Only the preset button and the A/B switch have a value: the preset
+        // shown, without its arrow, and the slot shown.
         if (juce::String (row.name) == "Preset")
             EXPECT_EQ (valueOf (*button), "Presets");
+        else if (juce::String (row.name) == "A/B")
+            EXPECT_EQ (valueOf (*button), "A");
         else
             EXPECT_EQ (handler.getValueInterface(), nullptr);
     }
@@ -516,7 +521,8 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     std::vector<juce::String> titles;
     collectTitles (*windowHandler, titles);
 
-    auto expected = strings ({ "Ondrel", "Menu bar", "Undo", "Preset", "Save preset", "Display size", "Channel strip" });
+    auto expected = strings ({ "Ondrel", "Menu bar", "Undo", "Preset", "Save preset", "A/B slot", "Copy slot", "Display size",
+                               "Channel strip" });
     expected.insert (expected.end(), kPanelOrder.begin(), kPanelOrder.end());
     // The reduction meters are read after their section's dials (they are
     // not Tab stops).
@@ -534,7 +540,7 @@ TEST (Accessibility, AScreenReaderMeetsTheMenuBarThenThePanelInReadingOrder)
     // The bar and the panel are the groups that hold their controls.
     auto& bar = handlerOf (e.editor->getMenuBar());
     auto& panel = handlerOf (e.panel());
-    EXPECT_EQ (bar.getChildren().size(), 4u);
+    EXPECT_EQ (bar.getChildren().size(), 6u);
     EXPECT_EQ (panel.getChildren().size(), kPanelOrder.size() + 6);
     EXPECT_EQ (handlerOf (e.dial (OndrelGUI::hpfDial)).getParent(), &panel);
 }
@@ -548,7 +554,7 @@ TEST (Accessibility, TabWalksTheMenuBarThenThePanelsControlsInReadingOrder)
     e.proc.commitUndoTransactionIfNeeded();
     e.editor->getMenuBar().timerCallback(); // undo enabled, redo not
 
-    auto expected = strings ({ "Undo", "Preset", "Save preset", "Display size" });
+    auto expected = strings ({ "Undo", "Preset", "Save preset", "A/B slot", "Copy slot", "Display size" });
     expected.insert (expected.end(), kPanelOrder.begin(), kPanelOrder.end());
 
     // The first control of the window takes the focus; Tab goes on from there.

@@ -107,7 +107,13 @@ struct FakePresettable : PresettableProcessor
     void performRedo() override { ++redoCalls; }
     bool isHqSaturationOn() const override { return hq; }
     void setHqSaturation (bool on) override { hq = on; }
+    bool isSlotBShown() const override { return bShown; }
+    void switchSlot() override { bShown = ! bShown; ++switchCalls; }
+    void copyShownSlotToOther() override { ++copyCalls; }
     bool hq = false;
+    bool bShown = false;
+    int switchCalls = 0;
+    int copyCalls = 0;
 };
 
 IconButton& child (MenuBar& bar, const juce::String& name)
@@ -743,6 +749,92 @@ TEST (EditorShellMenuBar, LayoutFigures)
     }
 }
 
+TEST (EditorShellMenuBar, TheABButtonsSitBesideSaveAtEveryDisplaySize)
+{
+    // Save's right edge, then the gap that parts Save from the preset button
+    // (roundf (0.01 W)); the switch a square of side s, the copy
+    // roundf (1.4 H) wide, both at y = roundf (pad) like Save.
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<int> save, slot, copy;
+    };
+
+    const Case cases[] = {
+        // 75 %: pad 6, s = 33 (45 - 12); preset 246 at 315.7; save at
+        // roundf (571.95) = 572, 90 wide; gap roundf (10.25) = 10; copy 70.
+        { 1025, 50, { 572, 6, 90, 33 }, { 672, 6, 33, 33 }, { 715, 6, 70, 33 } },
+        // 100 %: pad 7.92, s = roundf (43.56) = 44; preset 328 at 420.6; save
+        // at roundf (762.26) = 762, 119 wide; gap roundf (13.66) = 14; copy 92.
+        { 1366, 66, { 762, 8, 119, 44 }, { 895, 8, 44, 44 }, { 953, 8, 92, 44 } },
+        // 150 %: pad 9.36, s = roundf (51.48) = 51; preset 384 at 492.8; save
+        // at roundf (892.8) = 893, 140 wide; gap 16; copy roundf (109.2) = 109.
+        { 1600, 78, { 893, 9, 140, 51 }, { 1049, 9, 51, 51 }, { 1116, 9, 109, 51 } },
+        // The smallest bar: pad 6 and s = 18 at their bounds; gap 4; copy 28.
+        { 400, 20, { 223, 6, 36, 18 }, { 263, 6, 18, 18 }, { 285, 6, 28, 18 } },
+    };
+
+    FakePresettable fake;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.w);
+        MenuBar bar;
+        bar.setBounds (0, 0, c.w, c.h);
+        bar.setAppInfo (AppInfo());
+        bar.setPresettableProcessor (&fake);
+        auto& slot = child (bar, "A/B");
+        auto& copy = child (bar, "Copy slot");
+
+        EXPECT_EQ (child (bar, "Save").getBounds().toString(), c.save.toString());
+        EXPECT_EQ (slot.getBounds().toString(), c.slot.toString());
+        EXPECT_EQ (copy.getBounds().toString(), c.copy.toString());
+        EXPECT_LT (copy.getRight(), child (bar, "Settings").getX());
+
+        // Pixels: each a text face (0xff181e24) inside its outline, the bar's
+        // background in the gaps, and light lettering centred on the face.
+        const auto image = test::paintToImage (bar);
+        for (auto* b : { &slot, &copy })
+        {
+            const auto r = b->getBounds();
+            EXPECT_TRUE (colourNear (image.getPixelAt (r.getCentreX(), r.getY() + 2), 0xff181e24, 2));
+            EXPECT_EQ (hex (image.getPixelAt (r.getX() - 2, r.getCentreY())), "ff0a0b0c");
+            const auto letters = boundsWhere (image, [] (juce::Colour p) { return brightness (p) > 150; }, r);
+            ASSERT_FALSE (letters.isEmpty());
+            EXPECT_NEAR (letters.getCentreX(), r.getCentreX(), 2);
+            EXPECT_NEAR (letters.getCentreY(), r.getCentreY(), 2);
+            EXPECT_TRUE (r.reduced (2).contains (letters));
+        }
+        // One letter on the switch, "A", the arrow and "B" on the copy.
+        const auto letterWidth = [&] (IconButton& b)
+        { return boundsWhere (image, [] (juce::Colour p) { return brightness (p) > 150; }, b.getBounds()).getWidth(); };
+        EXPECT_GT (letterWidth (copy), 2 * letterWidth (slot));
+    }
+
+    // The texts follow the shown slot; the clicks reach the processor.
+    MenuBar bar;
+    bar.setBounds (0, 0, 1133, 55);
+    EXPECT_EQ (child (bar, "A/B").text, "A"); // no processor: A
+    fake.bShown = false;
+    bar.setPresettableProcessor (&fake);
+    const auto arrow = juce::String::charToString ((juce::juce_wchar) 0x2192);
+    EXPECT_EQ (child (bar, "A/B").text, "A");
+    EXPECT_EQ (child (bar, "Copy slot").text, "A" + arrow + "B");
+    EXPECT_EQ (child (bar, "Copy slot").getTooltip(), "Copy A to B");
+
+    click (child (bar, "A/B"));
+    EXPECT_EQ (fake.switchCalls, 1);
+    EXPECT_EQ (child (bar, "A/B").text, "B");
+    EXPECT_EQ (child (bar, "Copy slot").text, "B" + arrow + "A");
+    click (child (bar, "Copy slot"));
+    EXPECT_EQ (fake.copyCalls, 1);
+
+    // An undo (or a host's restore) that shows A again shows within a tick.
+    fake.bShown = false;
+    bar.timerCallback();
+    EXPECT_EQ (child (bar, "A/B").text, "A");
+}
+
 TEST (EditorShellMenuBar, PaintsItsBackgroundAndTheGearFromItsSvg)
 {
     MenuBar bar;
@@ -808,6 +900,38 @@ TEST (EditorShellMenuBar, TimerFollowsUndoAndRedoWithinOneTick)
     click (redo);
     EXPECT_EQ (fake.undoCalls, 1);
     EXPECT_EQ (fake.redoCalls, 2);
+}
+
+TEST (EditorShellMenuBar, AtRestTheFramesRefreshTheBarAndTheTimerStops)
+{
+    MenuBar bar;
+    bar.setBounds (0, 0, 1133, 55);
+    FakePresettable fake;
+    bar.setPresettableProcessor (&fake);
+
+    // Without a window's frames the tick runs on, as it always has.
+    for (int i = 0; i < 3 * MenuBar::ticksBeforeRest; ++i)
+        bar.timerCallback();
+    EXPECT_TRUE (bar.isTimerRunning());
+
+    // With frames, four quiet ticks stop it.
+    bar.frameArrived();
+    for (int i = 0; i < MenuBar::ticksBeforeRest; ++i)
+        bar.timerCallback();
+    EXPECT_FALSE (bar.isTimerRunning());
+
+    // A change is shown by the first frame 125 ms after the last refresh,
+    // which starts the tick again; frames before that do nothing.
+    fake.displayName = "Warm *";
+    fake.undoable = true;
+    bar.frameArrived();
+    EXPECT_EQ (child (bar, "Preset").text, "Presets  " + kDownTriangle);
+    juce::Thread::sleep (MenuBar::timerIntervalMs + 5);
+    bar.frameArrived();
+    EXPECT_EQ (child (bar, "Preset").text, "Warm *  " + kDownTriangle);
+    EXPECT_TRUE (child (bar, "Undo").isEnabled());
+    EXPECT_TRUE (bar.isTimerRunning());
+    EXPECT_EQ (bar.getTimerInterval(), MenuBar::timerIntervalMs);
 }
 
 TEST (EditorShellMenuBar, WithTheRealProcessorUndoEmptiesAndTheButtonFollows)

@@ -89,6 +89,8 @@ TEST (LoudnessDisplay, ShowsEachValueToATenthOfALoudnessUnit)
     EXPECT_EQ (Display::textFor (0.5f), "0.5");
     EXPECT_EQ (Display::textFor (-0.04f), "0.0"); // no "-0.0"
     EXPECT_EQ (Display::textFor (noReading), "-inf");
+    EXPECT_EQ (Display::textFor (-99.9f), "-99.9");
+    EXPECT_EQ (Display::textFor (-100.0f), "-inf"); // under the figures' floor
     EXPECT_EQ (Display::textFor (std::numeric_limits<float>::quiet_NaN()), "-inf");
 
     FedPanel p (925, 455, -18.24f, -20.0f, noReading);

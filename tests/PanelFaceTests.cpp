@@ -841,3 +841,47 @@ TEST (PanelRepaint, SwitchChangesReachThePictureWithinOneTick)
         EXPECT_EQ (differing, 0) << step.what;
     }
 }
+
+TEST (PanelRepaint, MovingLevelsRedrawOnlyWhereLevelsDrawAndTheWindowShowsThemWhole)
+{
+    // A tick repaints only each meter's level area (the wells and the glow
+    // beside them); the window, painted only there, shows what a new panel
+    // shows, for levels rising, falling, at the extremes and gone.
+    RecordedPanel p;
+
+    struct Step
+    {
+        float inL, inR, outL, outR;
+    };
+    const Step steps[] = {
+        { 0.5f, 0.25f, 1.0f, 0.9f },       // up, orange at the top
+        { 0.05f, 0.5f, 4.0f, 1.5f },       // one falls, the others rise; full scale and red
+        { 0.000002f, 0.0f, 0.063f, 0.2f }, // the 2-pixel bar, none, green
+        { 0.0f, 0.0f, 0.0f, 0.0f },        // all gone
+        { 0.3f, 0.31f, 0.6f, 0.61f },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.outL);
+        p.proc.inputLevelLeft = s.inL;
+        p.proc.inputLevelRight = s.inR;
+        p.proc.outputLevelLeft = s.outL;
+        p.proc.outputLevelRight = s.outR;
+        const auto dirty = p.tick();
+
+        juce::RectangleList<int> levelAreas;
+        for (auto* m : { &p.panel.getInputMeter(), &p.panel.getOutputMeter() })
+            levelAreas.add (m->levelArea().getSmallestIntegerContainer() + m->getPosition());
+        EXPECT_FALSE (dirty.isEmpty());
+        for (const auto& r : dirty)
+            EXPECT_TRUE (levelAreas.containsRectangle (r)) << r.toString();
+
+        const auto fresh = p.freshPicture();
+        int differing = 0;
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                differing += fresh.getPixelAt (x, y) != p.window.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+}

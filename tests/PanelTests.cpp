@@ -435,10 +435,12 @@ TEST (Panel, ATickWithNothingMovingRepaintsNothing)
             EXPECT_TRUE (tick().isEmpty()) << "tick " << i;
     }
 
-    // What does move is still drawn: a meter whose level changed ...
+    // What does move is still drawn: a meter whose level changed (where its
+    // levels draw) ...
     proc.outputLevelLeft = 0.6f;
     auto dirty = tick();
-    EXPECT_TRUE (dirty.containsRectangle (meterArea (editor.getPanel().getOutputMeter())));
+    auto& outputMeter = editor.getPanel().getOutputMeter();
+    EXPECT_TRUE (dirty.containsRectangle (editor.getLocalArea (&outputMeter, outputMeter.levelArea().toNearestInt())));
     EXPECT_FALSE (dirty.intersects (meterArea (editor.getPanel().getInputMeter())));
 
     // ... a change far below what a pixel shows is not ...

@@ -132,6 +132,47 @@ TEST (Renderer, PresetsStateAndMeters)
     EXPECT_EQ (t.dir.getChildFile ("a.state").loadFileAsString(), t.dir.getChildFile ("b.state").loadFileAsString());
 }
 
+TEST (Renderer, LoadStateRendersTheShownSlot)
+{
+    TempDir t;
+    const auto in = t.dir.getChildFile ("in.wav");
+    writeWav (in, noise (2, 22050, 0.3f), 44100.0);
+
+    // A: "Warm"; B (shown): other values.
+    OndrelAudioProcessor p;
+    p.applyFactoryPreset ("Warm");
+    p.switchSlot();
+    const std::pair<const char*, float> bValues[] = { { ParamIDs::compBypass, 1.0f }, { ParamIDs::outputGain, -6.5f },
+                                                      { ParamIDs::inputGain, 3.0f }, { ParamIDs::reverbMix, 40.0f },
+                                                      { ParamIDs::width, 150.0f } };
+    for (const auto& [id, v] : bValues)
+        setReal (p, id, v);
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    ASSERT_TRUE (t.dir.getChildFile ("b.state").replaceWithData (chunk.getData(), chunk.getSize()));
+
+    auto r = runRenderer ({ "--quiet", "--bits", "32", "--load-state", t.path ("b.state"), in.getFullPathName(),
+                            t.path ("state.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    // B's values given one by one: B is "Warm" (A's settings when B was
+    // first shown) with these moved.
+    r = runRenderer ({ "--quiet", "--bits", "32", "--preset", "Warm", "--set", "compBypass=1", "--set", "outputGain=-6.5", "--set",
+                       "inputGain=3", "--set", "reverbMix=40", "--set", "width=150", in.getFullPathName(),
+                       t.path ("values.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto fromState = readAudio (t.dir.getChildFile ("state.wav")), fromValues = readAudio (t.dir.getChildFile ("values.wav"));
+    ASSERT_EQ (fromState.audio.getNumSamples(), fromValues.audio.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (maxAbsDiff (fromState.audio, fromValues.audio, ch, 0, fromState.audio.getNumSamples()), 0.0f);
+
+    // And A ("Warm" alone) would sound different.
+    r = runRenderer ({ "--quiet", "--bits", "32", "--preset", "Warm", in.getFullPathName(), t.path ("a.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_GT (maxAbsDiff (readAudio (t.dir.getChildFile ("a.wav")).audio, fromState.audio, 0, 0, 22050), 1.0e-3f);
+}
+
 TEST (Renderer, FindsUserPresetsAndPresetFiles)
 {
     TempDir t;

@@ -27,18 +27,7 @@ juce::AudioBuffer<float> voiceLike (int numSamples)
     return x;
 }
 
-ChainSettings everyStage()
-{
-    auto s = ChainSettings::defaults();
-    s.inputGain = 3.0f;
-    s.outputGain = -2.0f;
-    s.tone = { 120.0f, 16000.0f, 2.0f, 3.0f, -2.0f, 4.0f };
-    s.compression = { -24.0f, 4.0f, 5.0f, 120.0f };
-    s.compMakeup = 4.0f;
-    s.character = { 6500.0f, 60.0f, 12.0f, 40.0f };
-    s.space = { 160.0f, 40.0f, 30.0f, 30.0f };
-    return s;
-}
+ChainSettings everyStage() { return test::everyStageSettings(); }
 
 void render (SignalChain& chain, juce::AudioBuffer<float>& audio, const ChainSettings& s)
 {

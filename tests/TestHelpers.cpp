@@ -33,6 +33,19 @@ float Harness::get (const char* id) const
     return proc->apvts.getRawParameterValue (id)->load();
 }
 
+ChainSettings everyStageSettings()
+{
+    auto s = ChainSettings::defaults();
+    s.inputGain = 3.0f;
+    s.outputGain = -2.0f;
+    s.tone = { 120.0f, 16000.0f, 2.0f, 3.0f, -2.0f, 4.0f };
+    s.compression = { -24.0f, 4.0f, 5.0f, 120.0f };
+    s.compMakeup = 4.0f;
+    s.character = { 6500.0f, 60.0f, 12.0f, 40.0f };
+    s.space = { 160.0f, 40.0f, 30.0f, 30.0f };
+    return s;
+}
+
 void Harness::everyStage (float width)
 {
     proc->applyFactoryPreset ("Rock");

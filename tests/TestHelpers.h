@@ -36,6 +36,9 @@ struct Harness
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int block = 0);
 };
 
+// Every stage of the chain at work, filled in by hand for the chain alone.
+ChainSettings everyStageSettings();
+
 juce::AudioBuffer<float> constant (int channels, int numSamples, float value);
 void setReal (OndrelAudioProcessor& p, const char* id, float realValue); // as the host does
 float real (OndrelAudioProcessor& p, const char* id);

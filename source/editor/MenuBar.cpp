@@ -51,15 +51,18 @@ MenuBar::MenuBar()
     presetButton.setTooltip ("Presets");
     saveButton.setTooltip ("Save as a user preset");
     settingsButton.setTooltip ("Display size");
+    refreshSlotButtons();
 
-    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &settingsButton })
+    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &slotButton, &copySlotButton, &settingsButton })
         addAndMakeVisible (b);
 
     // Hidden until the preferences behind it can be read.
     settingsButton.setVisible (false);
 
     presetButton.textIsAccessibleValue = true; // the current preset's name
-    Accessibility::describeMenuBarButtons (undoButton, redoButton, presetButton, saveButton, settingsButton);
+    slotButton.textIsAccessibleValue = true;   // the shown slot
+    Accessibility::describeMenuBarButtons (undoButton, redoButton, presetButton, saveButton, slotButton, copySlotButton,
+                                           settingsButton);
 
     undoButton.onClick = [this]
     {
@@ -79,9 +82,22 @@ MenuBar::MenuBar()
             showPresetMenu();
     };
     saveButton.onClick = [this] { showSavePresetDialog(); };
+    slotButton.onClick = [this]
+    {
+        if (processor == nullptr)
+            return;
+        processor->switchSlot();
+        refreshSlotButtons();
+        refreshPresetButtonText();
+    };
+    copySlotButton.onClick = [this]
+    {
+        if (processor != nullptr)
+            processor->copyShownSlotToOther();
+    };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
-    startTimer (125);
+    startTimer (timerIntervalMs);
 }
 
 MenuBar::~MenuBar()
@@ -99,8 +115,12 @@ void MenuBar::setPresettableProcessor (PresettableProcessor* newProcessor)
 {
     processor = newProcessor;
     refreshPresetButtonText();
+    refreshSlotButtons();
     undoButton.setEnabled (processor != nullptr && processor->canUndo());
     redoButton.setEnabled (processor != nullptr && processor->canRedo());
+
+    // Undo, redo and a restored state change the shown slot too.
+    refreshSlotButtons();
 }
 
 void MenuBar::setAssistant (Assistant* newAssistant)
@@ -212,7 +232,7 @@ void MenuBar::handleSettingsMenuResult (int result)
 }
 
 //==============================================================================
-void MenuBar::refreshPresetButtonText()
+bool MenuBar::refreshPresetButtonText()
 {
     juce::String label ("Presets");
 
@@ -239,10 +259,11 @@ void MenuBar::refreshPresetButtonText()
     else if (assistant != nullptr && assistant->getPhase() == Assistant::Phase::analysing)
         label = "Analysing the voice" + cross;
     if (presetButton.text == label)
-        return;
+        return false;
 
     presetButton.text = label;
     presetButton.repaint();
+    return true;
 }
 
 void MenuBar::showPresetMenu()
@@ -356,6 +377,25 @@ void MenuBar::handlePresetMenuResult (int result)
     }
 }
 
+bool MenuBar::refreshSlotButtons()
+{
+    const bool bShown = processor != nullptr && processor->isSlotBShown();
+    const juce::String shown (bShown ? "B" : "A"), other (bShown ? "A" : "B");
+    const auto copyText = shown + juce::String::charToString ((juce::juce_wchar) 0x2192) + other;
+
+    // Called on every tick of the bar's timer: unchanged buttons are not drawn again.
+    if (slotButton.text == shown)
+        return false;
+
+    slotButton.text = shown;
+    slotButton.setTooltip ("Showing " + shown + ": click to show " + other);
+    slotButton.repaint();
+    copySlotButton.text = copyText;
+    copySlotButton.setTooltip ("Copy " + shown + " to " + other);
+    copySlotButton.repaint();
+    return true;
+}
+
 //==============================================================================
 void MenuBar::showSavePresetDialog()                                       { presetDialogs.showSave(); }
 void MenuBar::saveUserPresetWithOverwritePrompt (const juce::String& name) { presetDialogs.saveWithOverwritePrompt (name); }
@@ -403,8 +443,15 @@ void MenuBar::resized()
     const auto px = 0.5f * W - 0.8f * (float) pw;
     presetButton.setBounds (roundHalfAwayFromZero (px), roundHalfAwayFromZero (pad), pw, s);
 
-    saveButton.setBounds (roundHalfAwayFromZero (px + (float) pw + 0.01f * W), roundHalfAwayFromZero (pad),
-                          roundHalfAwayFromZero (1.8f * H), s);
+    const auto saveX = roundHalfAwayFromZero (px + (float) pw + 0.01f * W);
+    saveButton.setBounds (saveX, roundHalfAwayFromZero (pad), roundHalfAwayFromZero (1.8f * H), s);
+
+    // A/B beside Save, each after the gap that parts Save from the preset
+    // button: the slot switch a square, the copy wide enough for "A→B".
+    const auto slotX = saveButton.getRight() + roundHalfAwayFromZero (0.01f * W);
+    slotButton.setBounds (slotX, roundHalfAwayFromZero (pad), s, s);
+    copySlotButton.setBounds (slotButton.getRight() + roundHalfAwayFromZero (0.01f * W), roundHalfAwayFromZero (pad),
+                              roundHalfAwayFromZero (1.4f * H), s);
 
     const auto S = 0.8f * H;
     settingsButton.setBounds (roundHalfAwayFromZero (0.9f * W), (int) std::trunc ((H - S) * 0.5f),
@@ -419,17 +466,45 @@ void MenuBar::resized()
     settingsButton.useCustomIconSize = true;
     settingsButton.iconWidth = settingsButton.iconHeight = 0.5f * S;
 
-    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &settingsButton })
+    for (auto* b : { &undoButton, &redoButton, &presetButton, &saveButton, &slotButton, &copySlotButton, &settingsButton })
         b->repaint();
 }
 
 void MenuBar::timerCallback()
 {
-    refreshPresetButtonText();
+    lastRefreshMs = juce::Time::getMillisecondCounter();
+    bool changed = refreshPresetButtonText();
 
     undoButton.setVisible (true);
     redoButton.setVisible (true);
 
-    undoButton.setEnabled (processor != nullptr && processor->canUndo());
-    redoButton.setEnabled (processor != nullptr && processor->canRedo());
+    const bool undoable = processor != nullptr && processor->canUndo();
+    const bool redoable = processor != nullptr && processor->canRedo();
+    changed |= undoable != undoButton.isEnabled() || redoable != redoButton.isEnabled();
+    undoButton.setEnabled (undoable);
+    redoButton.setEnabled (redoable);
+
+    // Undo, redo and a restored state change the shown slot too.
+    changed |= refreshSlotButtons();
+
+    // While the assistant listens, its count of seconds moves.
+    if (changed || (assistant != nullptr && assistant->getPhase() != Assistant::Phase::idle))
+    {
+        quietTicks = 0;
+        if (! isTimerRunning())
+            startTimer (timerIntervalMs);
+        return;
+    }
+
+    if (quietTicks < ticksBeforeRest)
+        ++quietTicks;
+    if (quietTicks >= ticksBeforeRest && framesArrive)
+        stopTimer();
+}
+
+void MenuBar::frameArrived()
+{
+    framesArrive = true;
+    if (! isTimerRunning() && juce::Time::getMillisecondCounter() - lastRefreshMs >= (juce::uint32) timerIntervalMs)
+        timerCallback();
 }

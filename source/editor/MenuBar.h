@@ -1,7 +1,8 @@
 #pragma once
 
 // The strip across the top of the editor: undo, redo, the preset button with
-// the current preset's name, save, and the display-size (gear) button.
+// the current preset's name, save, the A/B slot switch and copy, and the
+// display-size (gear) button.
 
 #include "AppInfo.h"
 #include "IconButton.h"
@@ -17,8 +18,8 @@
 class Assistant;
 class PresettableProcessor;
 
-// A 125 ms timer keeps the preset label and the undo and redo buttons in step
-// with the processor. Everything it does with presets goes through
+// A 125 ms timer keeps the preset label, the undo and redo buttons and the
+// A/B buttons in step with the processor. Everything it does with presets goes through
 // PresettableProcessor; it never owns the processor. The preset menu's
 // numbering is PresetMenuModel's, the preset dialogs are PresetDialogs', and
 // the display-size menu with its preferences is in DisplaySizeMenu.cpp.
@@ -74,7 +75,8 @@ public:
     juce::PopupMenu createSettingsMenu();
     void handleSettingsMenuResult (int result);
 
-    void refreshPresetButtonText();
+    // Returns whether the label changed.
+    bool refreshPresetButtonText();
 
     // The preset button's click handler: the preset menu under the button.
     void showPresetMenu();
@@ -101,7 +103,17 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // The tick: the preset label, undo, redo and the A/B buttons brought up
+    // to date. Once four ticks in a row changed nothing (and the assistant
+    // is idle) while the window's frames arrive, the timer stops and the
+    // frames run the same refresh every 125 ms instead, at no cost in
+    // wake-ups; the first change starts the timer again.
     void timerCallback() override;
+    // A frame of the window the bar is on.
+    void frameArrived();
+    static constexpr int timerIntervalMs = 125;
+    static constexpr int ticksBeforeRest = 4;
 
     // The display size the editor shows: kept here and nowhere else. Set from
     // the preferences by setAppInfo and by a choice in the settings menu,
@@ -136,6 +148,9 @@ private:
 
     // Popup fonts and item height from the bar height.
     void updatePopupMetrics();
+    // The A/B buttons' texts and help from the shown slot; returns whether
+    // they changed.
+    bool refreshSlotButtons();
 
     PresettableProcessor* processor = nullptr;
     Assistant* assistant = nullptr;
@@ -147,10 +162,17 @@ private:
     IconButton redoButton { "Redo" };
     IconButton presetButton { "Preset" };
     IconButton saveButton { "Save" };
+    IconButton slotButton { "A/B" };       // the shown slot's letter; a click shows the other
+    IconButton copySlotButton { "Copy slot" }; // "A→B": the shown slot copied to the other
     IconButton settingsButton { "Settings" };
 
     MenuBarLookAndFeel menuLookAndFeel;
     juce::Colour backgroundColour { 0xff0a0b0c };
+
+    int quietTicks = 0;
+    bool framesArrive = false;
+    juce::uint32 lastRefreshMs = 0;
+    juce::VBlankAttachment frames { this, [this] { frameArrived(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuBar)
 };

@@ -232,7 +232,7 @@ juce::String meterLevelText (float levelInDb)
 
 //==============================================================================
 void describeMenuBarButtons (juce::Button& undo, juce::Button& redo, juce::Button& preset, juce::Button& save,
-                             juce::Button& settings)
+                             juce::Button& slot, juce::Button& copySlot, juce::Button& settings)
 {
     struct Entry
     {
@@ -246,6 +246,8 @@ void describeMenuBarButtons (juce::Button& undo, juce::Button& redo, juce::Butto
         { redo, "Redo", "Makes the last undone change again" },
         { preset, "Preset", "Opens the preset menu: factory and user presets, rename and delete" },
         { save, "Save preset", "Saves the current settings as a user preset" },
+        { slot, "A/B slot", "Shows the other of the two settings slots, A and B" },
+        { copySlot, "Copy slot", "Copies the shown slot's settings to the other slot" },
         { settings, "Display size", "Opens the display size menu" },
     };
 

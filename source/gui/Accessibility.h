@@ -85,9 +85,9 @@ juce::String meterLevelText (float levelInDb);
 // Menu bar
 
 // Titles, descriptions and the left-to-right focus order of the menu bar's
-// five buttons.
+// seven buttons.
 void describeMenuBarButtons (juce::Button& undo, juce::Button& redo, juce::Button& preset, juce::Button& save,
-                             juce::Button& settings);
+                             juce::Button& slot, juce::Button& copySlot, juce::Button& settings);
 
 //==============================================================================
 // Focus outline

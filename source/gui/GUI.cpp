@@ -179,25 +179,65 @@ void OndrelGUI::configureValueLabel (juce::Label& label)
 }
 
 //==============================================================================
-void OndrelGUI::timerCallback()
+bool OndrelGUI::refreshDisplays()
 {
     // Each of these repaints only what has changed, so a tick with nothing
-    // moving draws nothing.
-    updateValueLabels();
-    updateSectionVisualStates();
-    inputMeter->refresh();
-    outputMeter->refresh();
-    gainReductionMeter->refresh();
-    deEssMeter->refresh();
-    loudnessDisplay->refresh();
-    limiterMeter->refresh();
+    // moving draws nothing. All of them run, whatever the first ones said.
+    bool moved = updateValueLabels();
+    moved |= updateSectionVisualStates();
+    moved |= inputMeter->refresh();
+    moved |= outputMeter->refresh();
+    moved |= gainReductionMeter->refresh();
+    moved |= deEssMeter->refresh();
+    moved |= limiterMeter->refresh();
+    moved |= loudnessDisplay->refresh();
+    return moved;
 }
 
-void OndrelGUI::updateValueLabels()
+bool OndrelGUI::isGestureUnderWay()
+{
+    return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+}
+
+void OndrelGUI::timerCallback()
+{
+    if (refreshDisplays() || isGestureUnderWay())
+    {
+        quietTicks = 0;
+        if (isAtRest())
+            startTimer (timerIntervalMs);
+        return;
+    }
+
+    if (quietTicks < ticksBeforeRest)
+        ++quietTicks;
+    if (quietTicks < ticksBeforeRest)
+        return;
+
+    // At rest: the frames tick from now on, or a slow timer where none come.
+    if (framesArrive)
+        stopTimer();
+    else if (getTimerInterval() != restIntervalMs)
+        startTimer (restIntervalMs);
+}
+
+void OndrelGUI::frameArrived()
+{
+    framesArrive = true;
+    if (! isAtRest())
+        return; // the timer ticks
+
+    // The frames take over from a slow timer.
+    stopTimer();
+    timerCallback();
+}
+
+bool OndrelGUI::updateValueLabels()
 {
     // A read-out is written only when its value has moved since it was last
     // shown: an idle tick builds no strings. One being edited belongs to the
     // user, and is written afresh once the editing ends.
+    bool changed = false;
     for (auto* cell : cells)
     {
         if (cell->valueLabel.isBeingEdited())
@@ -212,7 +252,9 @@ void OndrelGUI::updateValueLabels()
 
         cell->shownValue = value;
         cell->valueLabel.setText (formatSliderValue (cell->dial, value), juce::dontSendNotification);
+        changed = true;
     }
+    return changed;
 }
 
 bool OndrelGUI::isSwitchOn (const char* parameterID) const
@@ -221,13 +263,13 @@ bool OndrelGUI::isSwitchOn (const char* parameterID) const
     return raw != nullptr && raw->load() >= 0.5f;
 }
 
-void OndrelGUI::updateSectionVisualStates()
+bool OndrelGUI::updateSectionVisualStates()
 {
     // Everything below follows the six switches alone: while they stand
     // still, a tick does nothing.
     const auto switches = switchesShown();
     if (switches == shownSwitches)
-        return;
+        return false;
 
     // A section is on while neither the main switch nor its own bypasses it;
     // the main section's own switch is the main switch; the limiter is on
@@ -288,6 +330,7 @@ void OndrelGUI::updateSectionVisualStates()
 
     for (const auto& card : cards)
         repaint (card.bounds);
+    return true;
 }
 
 void OndrelGUI::setSectionVisualState (bool lit, std::initializer_list<juce::Slider*> sliders,

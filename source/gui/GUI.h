@@ -26,7 +26,8 @@ class OndrelAudioProcessor;
 // value read-out below it. The dials and
 // buttons are bound to the processor's parameters, every gesture on them is
 // one undo step, and a 22 ms timer refreshes the read-outs, the bypass
-// visuals and the meters. Where the parts go is PanelLayout's, what the face
+// visuals and the meters while any of them moves (at rest it stops; see
+// timerCallback). Where the parts go is PanelLayout's, what the face
 // looks like is PanelPainter's, each dial with its labels is a DialCell, and
 // the sizes its dials and face draw with are its own (PanelSizes).
 //
@@ -75,7 +76,28 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // The tick: every display refreshed, and the one decision whether
+    // anything moves. While anything does, the timer ticks every 22 ms;
+    // after ticksBeforeRest quiet ticks the panel is at rest and the timer
+    // stops. At rest the window's frames (the display's vertical blank,
+    // which the window runs anyway to paint) tick instead, at no cost in
+    // wake-ups, so the first change (a burst of audio, the host moving a
+    // value, a gesture) is shown and restarts the timer within one frame,
+    // sooner than the next 22 ms tick would have come. Without frames
+    // arriving (no window), a rest tick every restIntervalMs stands in.
     void timerCallback() override;
+    // A frame of the window the panel is on: ticks while the panel is at rest.
+    void frameArrived();
+    bool isAtRest() const noexcept { return ! isTimerRunning() || getTimerInterval() != timerIntervalMs; }
+
+    // Refreshes everything the tick keeps up to date and returns whether any
+    // of it changed. A display the tick should drive (and keep awake while
+    // it moves) joins here, with a refresh that says whether it changed.
+    bool refreshDisplays();
+    // Whether the tick keeps running although nothing shown changed: a
+    // mouse button is held (a drag that pauses still moves on).
+    static bool isGestureUnderWay();
 
     // One card: shadow, body, rims, and its title with the rule under it,
     // both dimmed while the card's section (or the whole plug-in) is off.
@@ -89,12 +111,13 @@ public:
     void configureSlider (juce::Slider&);
     static void configureValueLabel (juce::Label&);
 
-    // Every read-out not being edited shows its dial's value.
-    void updateValueLabels();
+    // Every read-out not being edited shows its dial's value. Returns
+    // whether any read-out changed.
+    bool updateValueLabels();
 
     // Lamps, dial lighting, read-out visibility and meter dimming follow the
-    // bypass switches.
-    void updateSectionVisualStates();
+    // bypass switches. Returns whether the switches moved.
+    bool updateSectionVisualStates();
     void setSectionVisualState (bool lit, std::initializer_list<juce::Slider*>, std::initializer_list<juce::Label*>);
 
     // The dial row rule of the layout (PanelLayout::uniformRow) applied to
@@ -124,6 +147,8 @@ public:
     const PanelSizes& getPanelSizes() const noexcept override { return sizes; }
 
     static constexpr int timerIntervalMs = 22;
+    static constexpr int ticksBeforeRest = 8;
+    static constexpr int restIntervalMs = 250;
 
 private:
     // The switch each power button (Section) sets; its label is the section
@@ -171,6 +196,12 @@ private:
     // The face as last painted (until the next layout), and the switches it shows.
     juce::Image faceCache;
     int faceCacheSwitches = -1;
+
+    // Ticks in a row in which nothing moved, and whether the window's frames
+    // have been seen to arrive.
+    int quietTicks = 0;
+    bool framesArrive = false;
+    juce::VBlankAttachment frames { this, [this] { frameArrived(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelGUI)
 };

@@ -11,10 +11,15 @@ namespace
 {
 constexpr float kCaptionShare = 0.28f, kRowShare = 0.24f;
 
+// The figures stop at -99.9: below it a read-out shows "-inf". Under -100
+// LUFS there is nothing to hear, only the K-weighting's ringing after a
+// sound, which would count down for seconds and keep the panel from rest.
+constexpr float kLowestShown = -99.95f;
+
 // A value in the tenths of a LU its figure shows, or none for -inf (or NaN).
 std::optional<long> tenthsOf (float lufs)
 {
-    if (! std::isfinite (lufs))
+    if (! std::isfinite (lufs) || lufs < kLowestShown)
         return std::nullopt;
     return std::lround ((double) lufs * 10.0);
 }

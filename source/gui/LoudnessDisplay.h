@@ -38,7 +38,8 @@ public:
     void setActive (bool);
     bool isActive() const noexcept { return active; }
 
-    // A value as its read-out shows it: "-18.2", or "-inf" for none.
+    // A value as its read-out shows it: "-18.2", or "-inf" for none or for
+    // anything under -99.9.
     static juce::String textFor (float lufs);
 
     // The read-outs' and the caption's places, from the display's size: the

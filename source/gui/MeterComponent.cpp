@@ -34,6 +34,17 @@ std::unique_ptr<juce::AccessibilityHandler> OndrelGUI::MeterComponent::createAcc
     return Accessibility::createMeterHandler (*this, [this] { return accessibleValueText(); });
 }
 
+namespace
+{
+// The inner well of a bar: where the level, the marks and the numbers go.
+juce::Rectangle<float> wellOf (juce::Rectangle<float> r)
+{
+    const auto rw = r.getWidth();
+    return { r.getX() + 0.08f * rw, r.getY() + 0.08f * rw, juce::jmax (rw - 0.16f * rw, 0.0f),
+             juce::jmax (r.getHeight() - 0.16f * rw, 0.0f) };
+}
+} // namespace
+
 int OndrelGUI::MeterComponent::shownBarKey (float v) const
 {
     const auto quarterPixels = (int) std::lround (positionForDb (levelInDb (v)) * 4.0f * (float) getHeight());
@@ -47,9 +58,30 @@ bool OndrelGUI::MeterComponent::refresh()
     if (bars == shownBars)
         return false;
 
+    // Only where a level draws: the two wells and the glow either side of
+    // them. The caption, the numbers and the housings' outer parts stay.
+    const bool first = shownBars[0] < 0;
     shownBars = bars;
-    repaint();
+    if (first)
+        repaint();
+    else
+        repaint (levelArea().getSmallestIntegerContainer());
     return true;
+}
+
+juce::Rectangle<float> OndrelGUI::MeterComponent::levelArea() const
+{
+    // paintLevel's widest fill, the outer glow, reaches 0.34 of a well's
+    // width beyond each side; nothing it draws leaves the wells' height.
+    // The numbers over the wells change too (they are drawn with the last
+    // bar's opacity), and the top one reaches above the wells by half its
+    // font.
+    const auto bars = barAreas();
+    const auto left = wellOf (bars[0]), right = wellOf (bars[1]);
+    const auto numberOverhang = 0.5f * juce::jmax (0.036f * (float) getHeight(), 8.0f) + 1.0f;
+    return left.getUnion (right).withLeft (left.getX() - 0.34f * left.getWidth())
+                                .withRight (right.getRight() + 0.34f * right.getWidth())
+                                .withTop (left.getY() - numberOverhang);
 }
 
 float OndrelGUI::MeterComponent::positionForDb (float d) const
@@ -68,14 +100,6 @@ constexpr int kMarks[] = { -48, -36, -24, -18, -12, -6, -3, 0, 3, 6, 12 };
 bool isMajorMark (int mark)
 {
     return mark == -24 || mark == -12 || mark == 0 || mark == 6 || mark == 12;
-}
-
-// The inner well of a bar: where the level, the marks and the numbers go.
-juce::Rectangle<float> wellOf (juce::Rectangle<float> r)
-{
-    const auto rw = r.getWidth();
-    return { r.getX() + 0.08f * rw, r.getY() + 0.08f * rw, juce::jmax (rw - 0.16f * rw, 0.0f),
-             juce::jmax (r.getHeight() - 0.16f * rw, 0.0f) };
 }
 } // namespace
 

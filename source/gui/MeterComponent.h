@@ -24,9 +24,11 @@ public:
 
     // Asks for a repaint only when what the bars show has changed since
     // the last one (a bar's top moved by a quarter pixel or more, or a
-    // bar appeared or went); at rest it costs nothing. Returns whether
-    // it asked.
+    // bar appeared or went), and only of levelArea (the whole meter the
+    // first time); at rest it costs nothing. Returns whether it asked.
     bool refresh();
+    // Where the levels draw: both wells with the glow beside them.
+    juce::Rectangle<float> levelArea() const;
 
     // A linear level in dB as the scale shows it, within -60 dB and maxDb.
     float levelInDb (float linearLevel) const;

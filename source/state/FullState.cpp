@@ -1,24 +1,15 @@
 #include "FullState.h"
 
 #include "../XmlLimits.h"
+#include "SettingsSlots.h"
+#include "StateKeys.h"
 #include "../parameters/ParameterTable.h"
 
 #include <vector>
 
 namespace
 {
-namespace Keys
-{
-const juce::Identifier presetName { "uiCurrentPresetName" };
-const juce::Identifier presetIsUser { "uiCurrentPresetIsUser" };
-const juce::Identifier presetModified { "uiCurrentPresetModified" };
-const juce::Identifier windowWidth { "uiSavedWindowWidth" };
-const juce::Identifier windowHeight { "uiSavedWindowHeight" };
-const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
-const juce::Identifier hqSaturation { "hqSaturation" };
-const juce::Identifier id { "id" };
-const juce::Identifier value { "value" };
-} // namespace Keys
+namespace Keys = StateKeys;
 
 // One parameter a restore changes: what to write under the lock and what to
 // tell the listeners after it.
@@ -37,6 +28,13 @@ FullState::FullState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeStat
 }
 
 juce::ValueTree FullState::create() const
+{
+    const auto shown = createShown();
+    const juce::ScopedLock sl (slotLock);
+    return otherSlot.isValid() ? SettingsSlots::withOther (shown, otherSlot, bShown.load()) : shown;
+}
+
+juce::ValueTree FullState::createShown() const
 {
     auto state = apvts.copyState();
 
@@ -76,7 +74,8 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     // a parameter without a node keeps its value). One exception: a whole
     // state (a session, an undo step) saved before a parameter existed brings
     // that parameter to its default, so that an old session sounds as it did.
-    auto copy = state.createCopy();
+    // The other slot never enters the parameter tree: it is kept here.
+    auto copy = SettingsSlots::withoutOther (state);
     std::vector<Change> changes;
     changes.reserve (ParameterTable::all.size());
 
@@ -139,6 +138,16 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
             node.setProperty (Keys::value, applied, nullptr);
     }
 
+    if (restorePresetInfo)
+    {
+        // Completed from the shown values as applied.
+        const bool has = SettingsSlots::hasOther (state);
+        auto other = has ? SettingsSlots::otherOf (state, copy) : juce::ValueTree();
+        const juce::ScopedLock sl (slotLock);
+        otherSlot = other;
+        bShown = has && SettingsSlots::isBShown (state);
+    }
+
     apvts.replaceState (copy);
 
     for (auto& c : changes)
@@ -160,6 +169,18 @@ void FullState::restore (const juce::ValueTree& state, bool restorePresetInfo)
     {
         savedWindowSizeSet = false;
     }
+}
+
+void FullState::switchSlots()
+{
+    restore (SettingsSlots::switched (create()), true);
+}
+
+void FullState::copyShownToOther()
+{
+    auto shown = SettingsSlots::settingsOf (createShown());
+    const juce::ScopedLock sl (slotLock);
+    otherSlot = shown;
 }
 
 void FullState::setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified)

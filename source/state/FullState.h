@@ -15,14 +15,29 @@ public:
     // new values are in place, so that no block runs on stale settings.
     FullState (juce::AudioProcessor&, juce::AudioProcessorValueTreeState&, std::function<void()> recomputeSettings);
 
-    // A deep copy: changing it changes nothing here.
+    // A deep copy: changing it changes nothing here. It carries both A/B
+    // slots (SettingsSlots says how).
     juce::ValueTree create() const;
+    // The shown slot's state alone, as a preset file keeps it.
+    juce::ValueTree createShown() const;
 
     // Applies a tree. No audio block runs on a half-applied state: the values
     // change together under the audio callback lock. Everything else (the
     // filled-in copy, the host and editor notifications) happens outside it,
     // so that a host which serialises its own calls cannot deadlock on it.
+    // restorePresetInfo: the tree is a whole state of the instance (a chunk,
+    // an undo step), whose preset record and A/B slots are taken over;
+    // otherwise (a preset file) both stay as they are, and the tree's values
+    // go to the shown slot.
     void restore (const juce::ValueTree&, bool restorePresetInfo);
+
+    // A/B: the other slot's settings applied as a restore applies a state
+    // (the switches crossfade, the gains glide), the shown ones kept as the
+    // other slot.
+    void switchSlots();
+    // The shown slot's settings become the other slot's too.
+    void copyShownToOther();
+    bool isBShown() const noexcept { return bShown.load(); }
 
     void setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified);
     juce::String getCurrentPresetName() const;
@@ -56,6 +71,12 @@ private:
     juce::String currentPresetName { "Presets" };
     bool currentPresetIsUser = false;
     juce::CriticalSection presetInfoLock;
+
+    // The slot not shown (a tree of SettingsSlots::settingsOf's form), or
+    // none while B has never been used, and which slot is shown.
+    juce::ValueTree otherSlot;
+    std::atomic<bool> bShown { false };
+    juce::CriticalSection slotLock;
 
     JUCE_DECLARE_NON_COPYABLE (FullState)
 };

@@ -45,7 +45,7 @@ void PresetOperations::applyFactoryPreset (const juce::String& name)
 
 bool PresetOperations::saveUserPreset (const juce::String& name)
 {
-    const bool ok = presetManager.savePreset (name, fullState.create());
+    const bool ok = presetManager.savePreset (name, fullState.createShown());
     if (ok)
         fullState.setCurrentPresetInfo (name, true, false);
     return ok;
