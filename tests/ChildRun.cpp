@@ -8,10 +8,12 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <cstdlib>
  #include <fcntl.h>
  #include <csignal>
  #include <poll.h>
  #include <spawn.h>
+ #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
 
@@ -40,9 +42,43 @@ juce::String signalName (int sig)
     return "signal " + juce::String (sig);
 }
 
+bool isProgram (const std::string& path)
+{
+    struct stat s;
+    return stat (path.c_str(), &s) == 0 && S_ISREG (s.st_mode) && access (path.c_str(), X_OK) == 0;
+}
+
+// The program a command names, looked up in PATH as the shell does, or empty
+// if there is none. Looked up before starting it because posix_spawnp need not
+// report a program it cannot run: POSIX lets the child exit with 127 instead,
+// and glibc's does so under qemu's user-mode emulation (the arm64 suite), whose
+// vfork is a fork that shares no memory to report the error in.
+std::string findProgram (const std::string& name)
+{
+    if (name.find ('/') != std::string::npos)
+        return isProgram (name) ? name : std::string();
+    const char* path = std::getenv ("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();)
+    {
+        auto end = folders.find (':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const auto folder = end > start ? folders.substr (start, end - start) : std::string (".");
+        if (isProgram (folder + "/" + name))
+            return folder + "/" + name;
+        start = end + 1;
+    }
+    return {};
+}
+
 ChildRun spawn (const juce::StringArray& command, int timeoutMs)
 {
     ChildRun run;
+    const auto program = findProgram (command[0].toStdString());
+    if (program.empty())
+        return run;
+
     // Close-on-exec, so that no other child started meanwhile holds the
     // pipe open (the child's own copies, made by dup2, stay open).
     int fds[2];
@@ -67,7 +103,7 @@ ChildRun spawn (const juce::StringArray& command, int timeoutMs)
     argv.push_back (nullptr);
 
     pid_t pid = 0;
-    const int error = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     close (fds[1]);
     if (error != 0)

@@ -1,5 +1,5 @@
-# What the install checks share; sourced by check-prefix, check-per-user and
-# check-debian-package.
+# What the install checks share; sourced by check-prefix, check-per-user,
+# check-debian-package and check-hardening.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
