@@ -321,12 +321,16 @@ TEST_P (Hosted, MatchesTheOfflineRenderer)
     EXPECT_GT (host::maxAbsDiff (audio, source), 0.01f);
 }
 
-// The limiter switched on from the host: the host learns the latency (the
-// VST3 through its restart, the LV2 through the latency port its host reads
-// after each run), and switched off, that it is 0 again. (That the audio is
-// delayed by just that is the processor's tests'.)
+// The limiter switched on from the host: the host learns the latency through
+// the latency port it reads after each run, and switched off, that it is 0
+// again. (That the audio is delayed by just that is the processor's tests'.)
+// LV2 only: the framework's VST3 host, run here without a window system loop,
+// asserts that the plug-in's restart comes from another thread than its own
+// message thread; the VST3's latency change is checked in Ardour instead.
 TEST_P (Hosted, TheLimitersLatencyReachesTheHost)
 {
+    if (isVST3())
+        GTEST_SKIP() << "checked in Ardour (tests/daw)";
     auto p = load();
     ASSERT_NE (p, nullptr);
     prepare (*p, 48000.0, 512);
