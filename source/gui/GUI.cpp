@@ -454,7 +454,9 @@ void OndrelGUI::paint (juce::Graphics& g)
     if (! faceCache.isValid() || faceCache.getWidth() != getWidth() || faceCache.getHeight() != getHeight()
         || switches != faceCacheSwitches)
     {
-        faceCache = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
+        // Opaque (the face's background covers it all), so that copying it
+        // under the moving meters is a plain copy, not a blend.
+        faceCache = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
         juce::Graphics cacheGraphics (faceCache);
         paintFace (cacheGraphics);
         faceCacheSwitches = switches;
