@@ -77,6 +77,13 @@ void OndrelAudioProcessor::parameterChanged (const juce::String& parameterID, fl
 
 void OndrelAudioProcessor::latencyMayHaveChanged()
 {
+    // The LV2 client tells its host the latency through a port, read from the
+    // parameter the audio runs on; and its message thread is not the host's,
+    // so a report from there could meet the host activating or deleting the
+    // instance on another thread.
+    if (wrapperType == wrapperType_LV2)
+        return;
+
     if (juce::MessageManager::existsAndIsCurrentThread())
         reportLatency();
     else

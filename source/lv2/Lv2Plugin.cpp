@@ -48,6 +48,19 @@ Lv2Plugin::~Lv2Plugin()
 
     if (active)
         deactivate();
+
+    // The processor's own timer (its parameter tree's, always running) ticks
+    // on the message thread: the processor goes there, so that no tick is
+    // half-way through when it does. A host may clean up from any thread.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && ! mm->isThisTheMessageThread())
+        mm->callFunctionOnMessageThread ([] (void* plugin) -> void*
+                                         {
+                                             static_cast<Lv2Plugin*> (plugin)->processor.reset();
+                                             return nullptr;
+                                         },
+                                         this);
+    processor.reset();
 }
 
 void Lv2Plugin::connect (uint32_t port, void* data) noexcept
