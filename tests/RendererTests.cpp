@@ -310,3 +310,22 @@ TEST (Renderer, HqRendersAsTheProcessorWithHqOn)
 
     EXPECT_TRUE (runRenderer ({ "--help" }).output.contains ("--hq"));
 }
+
+// A session saved by the build before the limiter existed (Airy, output
+// -3.5 dB) renders now exactly as that build rendered it: the fixture's output
+// was written by that build from the fixture's input.
+TEST (Renderer, AStateFromBeforeTheLimiterRendersAsItDid)
+{
+    TempDir t;
+    const juce::File dir (ONDREL_SOURCE_DIR "/tests/state");
+    const auto r = runRenderer ({ "--quiet", "--bits", "24", "--tail", "0", "--load-state",
+                                  dir.getChildFile ("before-limiter.state").getFullPathName(),
+                                  dir.getChildFile ("before-limiter-in.wav").getFullPathName(), t.path ("now.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto now = readAudio (t.dir.getChildFile ("now.wav")), then = readAudio (dir.getChildFile ("before-limiter-out.wav"));
+    ASSERT_EQ (now.audio.getNumSamples(), then.audio.getNumSamples());
+    ASSERT_EQ (now.audio.getNumChannels(), 2);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (maxAbsDiff (now.audio, then.audio, ch, 0, then.audio.getNumSamples()), 0.0f) << ch;
+    EXPECT_GT (then.audio.getMagnitude (0, then.audio.getNumSamples()), 0.01f);
+}
