@@ -111,6 +111,9 @@ public:
     bool loadPresetFile (const juce::File& file, const juce::String& name) { return presets.loadPresetFile (file, name); }
 
     void parameterChanged (const juce::String& parameterID, float) override;
+    // A host's control port moved a parameter without its listeners (they
+    // hear of it later, on the message thread, as no edit).
+    void parameterEditedByHost (const juce::String& parameterID) { fullState.markEdited (parameterID); }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;

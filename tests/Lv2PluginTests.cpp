@@ -585,6 +585,21 @@ std::vector<Triple> readTurtle (const juce::File& file)
     return triples;
 }
 
+// What lilv hands the plug-in for a preset of the bundle: its name.
+LV2_State_Status restoreFactoryPreset (Instance& lv2, const std::string& name)
+{
+    Properties state;
+    state[lv2.uridMap.map (Lv2Uris::factoryPreset)] = { std::vector<char> (name.c_str(), name.c_str() + name.size() + 1),
+                                                        lv2.uridMap.map (LV2_ATOM__String) };
+    return lv2.restore (state);
+}
+
+bool presetModified (Instance& lv2)
+{
+    const auto chunk = lv2.saveChunk();
+    return FullState::readChunk (chunk.getData(), (int) chunk.getSize()).getProperty ("uiCurrentPresetModified");
+}
+
 const std::string rdfsLabel = "<http://www.w3.org/2000/01/rdf-schema#label>";
 const std::string lv2Port = "<http://lv2plug.in/ns/lv2core#port>";
 const std::string lv2Symbol = "<http://lv2plug.in/ns/lv2core#symbol>";
@@ -662,10 +677,7 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
 
         const auto stateName = stateNames[stateNodes[uri]];
         EXPECT_EQ (stateName, name.toStdString());
-        Properties state;
-        state[lv2.uridMap.map (Lv2Uris::factoryPreset)] = { std::vector<char> (stateName.c_str(), stateName.c_str() + stateName.size() + 1),
-                                                            lv2.uridMap.map (LV2_ATOM__String) };
-        EXPECT_EQ (lv2.restore (state), LV2_STATE_SUCCESS);
+        EXPECT_EQ (restoreFactoryPreset (lv2, stateName), LV2_STATE_SUCCESS);
 
         std::set<std::string> set;
         for (const auto& node : ports[uri])
@@ -694,6 +706,27 @@ TEST (Lv2Plugin, BundlePresetsEqualTheFactoryPresets)
         EXPECT_EQ (tree.getProperty ("uiCurrentPresetName").toString(), name);
         EXPECT_FALSE ((bool) tree.getProperty ("uiCurrentPresetModified"));
     }
+}
+
+// The parameters' listeners hear of a port's edit later, on the message
+// thread (30 times a second): a preset loaded in between stays unmodified,
+// and an edit after it marks it.
+TEST (Lv2Plugin, APortEditMarksThePresetModifiedOnlyWhenItComesAfterIt)
+{
+    Instance lv2;
+    ASSERT_TRUE (lv2.isValid());
+    lv2.control (ParamIDs::inputGain) = 3.0f;
+    lv2.activate();
+    lv2.process (voice (2, 64), { 64 });
+    ASSERT_EQ (restoreFactoryPreset (lv2, "Warm"), LV2_STATE_SUCCESS);
+    juce::Thread::sleep (250);
+    EXPECT_FALSE (presetModified (lv2));
+
+    lv2.control (ParamIDs::satDrive) = 9.0f;
+    lv2.process (voice (2, 64), { 64 });
+    EXPECT_TRUE (presetModified (lv2));
+    juce::Thread::sleep (250);
+    EXPECT_TRUE (presetModified (lv2));
 }
 
 TEST (Lv2Plugin, RunNeverAllocates)

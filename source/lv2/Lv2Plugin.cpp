@@ -52,15 +52,21 @@ Lv2Plugin::~Lv2Plugin()
     // The processor's own timer (its parameter tree's, always running) ticks
     // on the message thread: the processor goes there, so that no tick is
     // half-way through when it does. A host may clean up from any thread.
+    callOnMessageThread ([this] { processor.reset(); });
+}
+
+void Lv2Plugin::callOnMessageThread (const std::function<void()>& fn)
+{
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm != nullptr && ! mm->isThisTheMessageThread())
-        mm->callFunctionOnMessageThread ([] (void* plugin) -> void*
-                                         {
-                                             static_cast<Lv2Plugin*> (plugin)->processor.reset();
-                                             return nullptr;
-                                         },
-                                         this);
-    processor.reset();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        return fn();
+
+    mm->callFunctionOnMessageThread ([] (void* f) -> void*
+                                     {
+                                         (*static_cast<const std::function<void()>*> (f))();
+                                         return nullptr;
+                                     },
+                                     const_cast<std::function<void()>*> (&fn));
 }
 
 void Lv2Plugin::connect (uint32_t port, void* data) noexcept
@@ -143,9 +149,9 @@ bool Lv2Plugin::applyControlPorts() noexcept
         if (applied != before)
         {
             rawValues[i]->store (applied);
-            // What the parameter tree's listener does for any other change
-            // (the current preset now differs from its file): atomics only.
-            processor->parameterChanged (parameter.paramID, applied);
+            // The current preset now differs from its file (atomics only);
+            // publishing the value later is not a second edit.
+            processor->parameterEditedByHost (parameter.paramID);
             unpublished[i].store (true);
             anyChanged = true;
         }
@@ -244,6 +250,11 @@ void Lv2Plugin::run (uint32_t numSamples) noexcept
 void Lv2Plugin::publishPortChanges()
 {
     const juce::ScopedValueSetter<bool> fromPorts (publishingPortValues, true);
+    // The port's edit marked the preset modified when it was applied; what
+    // listeners hear now (the first time a parameter is heard of, the
+    // framework tells them even of an unchanged value) is no new edit, and
+    // may come after a preset has been loaded since.
+    const bool wasApplying = processor->isApplyingState.exchange (true);
     for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
     {
         if (! unpublished[i].exchange (false))
@@ -251,25 +262,19 @@ void Lv2Plugin::publishPortChanges()
 
         auto& parameter = *parameters[i];
         const float value = rawValues[i]->load();
-        {
-            // The parameter tree, which undo, presets and the chunk read, takes
-            // the value; the framework's adapter already holds it.
-            const juce::ScopedLock sl (treeLock);
-            auto node = processor->apvts.state.getChildWithProperty ("id", parameter.paramID);
-            if (node.isValid() && (float) node.getProperty ("value") != value)
-                node.setProperty ("value", value, nullptr);
-        }
+        // The parameter tree, which undo, presets and the chunk read, takes
+        // the value; the framework's adapter already holds it.
+        auto node = processor->apvts.state.getChildWithProperty ("id", parameter.paramID);
+        if (node.isValid() && (float) node.getProperty ("value") != value)
+            node.setProperty ("value", value, nullptr);
         parameter.sendValueChangedMessageToListeners (parameter.getValue());
     }
+    processor->isApplyingState = wasApplying;
 }
 
 juce::MemoryBlock Lv2Plugin::createChunk()
 {
-    juce::ValueTree tree;
-    {
-        const juce::ScopedLock sl (treeLock);
-        tree = processor->createFullState();
-    }
+    auto tree = processor->createFullState();
 
     for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
     {

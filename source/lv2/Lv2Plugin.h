@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // One LV2 instance: the processor behind control ports, the enabled port and
@@ -33,8 +34,14 @@ public:
 
     // The chunk the host stores: the processor's own, with every parameter at
     // the value the audio runs on (a port value may not have reached the
-    // parameter tree yet).
+    // parameter tree yet). Message thread.
     juce::MemoryBlock createChunk();
+
+    // Calls fn on the message thread and waits for it. The parameter tree is
+    // written there (the framework's timer, the port publisher, the editor),
+    // and a tree takes one thread: what a host asks from a thread of its own
+    // (save, restore, deletion) goes there.
+    void callOnMessageThread (const std::function<void()>& fn);
     // Tells everyone listening to the parameters about port values applied
     // since the last call (message thread).
     void publishPortChanges();
@@ -89,7 +96,6 @@ private:
 
     // Applied on the audio thread, announced on the message thread.
     std::array<std::atomic<bool>, Lv2Ports::numParameters> unpublished {};
-    juce::CriticalSection treeLock;
 
     juce::AudioBuffer<float> io;
     juce::MidiBuffer midi;

@@ -48,7 +48,7 @@ bool applyChunk (Lv2Plugin& plugin, const void* data, size_t size)
     // again with the same guards.
     if (! FullState::readChunk (data, (int) size).isValid())
         return false;
-    plugin.getProcessor().setStateInformation (data, (int) size);
+    plugin.callOnMessageThread ([&] { plugin.getProcessor().setStateInformation (data, (int) size); });
     return true;
 }
 } // namespace
@@ -59,7 +59,10 @@ LV2_State_Status save (Lv2Plugin& plugin, LV2_State_Store_Function store, LV2_St
     if (map == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
 
-    const auto chunk = plugin.createChunk();
+    // Made where the tree is written; the host's store is called here, on
+    // its own thread.
+    juce::MemoryBlock chunk;
+    plugin.callOnMessageThread ([&] { chunk = plugin.createChunk(); });
     if (chunk.isEmpty())
         return LV2_STATE_ERR_UNKNOWN;
 
@@ -101,7 +104,7 @@ LV2_State_Status restore (Lv2Plugin& plugin, LV2_State_Retrieve_Function retriev
         auto& processor = plugin.getProcessor();
         if (! processor.getFactoryPresetNames().contains (name))
             return LV2_STATE_ERR_UNKNOWN;
-        processor.applyFactoryPreset (name);
+        plugin.callOnMessageThread ([&] { processor.applyFactoryPreset (name); });
         return LV2_STATE_SUCCESS;
     }
 

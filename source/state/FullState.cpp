@@ -216,11 +216,15 @@ juce::String FullState::getCurrentPresetDisplayName() const
 
 void FullState::parameterChanged (const juce::String& parameterID)
 {
-    // Switching the whole plug-in off and on is not an edit of the preset.
-    if (parameterID == ParamIDs::mainBypass || isApplyingState)
-        return;
+    if (! isApplyingState)
+        markEdited (parameterID);
+}
 
-    currentPresetModified = true;
+void FullState::markEdited (const juce::String& parameterID)
+{
+    // Switching the whole plug-in off and on is not an edit of the preset.
+    if (parameterID != ParamIDs::mainBypass)
+        currentPresetModified = true;
 }
 
 void FullState::writeChunk (juce::MemoryBlock& destData) const

@@ -48,6 +48,9 @@ public:
     // A parameter moved: the preset is modified, unless a state is being
     // applied or it was the main switch.
     void parameterChanged (const juce::String& parameterID);
+    // The same for a change known to be an edit (a host's control port),
+    // whatever is being applied on another thread meanwhile.
+    void markEdited (const juce::String& parameterID);
 
     // The framework's XML-in-binary chunk.
     void writeChunk (juce::MemoryBlock&) const;
