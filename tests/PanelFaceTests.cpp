@@ -861,6 +861,16 @@ TEST (PanelRepaint, MovingLevelsRedrawOnlyWhereLevelsDrawAndTheWindowShowsThemWh
         { 0.3f, 0.31f, 0.6f, 0.61f },
     };
 
+    const auto differingFromFresh = [&p]
+    {
+        const auto fresh = p.freshPicture();
+        int differing = 0;
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                differing += fresh.getPixelAt (x, y) != p.window.getPixelAt (x, y) ? 1 : 0;
+        return differing;
+    };
+
     for (const auto& s : steps)
     {
         SCOPED_TRACE (s.outL);
@@ -877,11 +887,82 @@ TEST (PanelRepaint, MovingLevelsRedrawOnlyWhereLevelsDrawAndTheWindowShowsThemWh
         for (const auto& r : dirty)
             EXPECT_TRUE (levelAreas.containsRectangle (r)) << r.toString();
 
-        const auto fresh = p.freshPicture();
-        int differing = 0;
-        for (int y = 0; y < fresh.getHeight(); ++y)
-            for (int x = 0; x < fresh.getWidth(); ++x)
-                differing += fresh.getPixelAt (x, y) != p.window.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingFromFresh(), 0);
     }
+
+    // The meters keep the face under their still parts: the main switch dims
+    // it and brings it back, and moving levels then show the face as it is.
+    for (const float bypassed : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (bypassed);
+        p.set (ParamIDs::mainBypass, bypassed);
+        p.tick();
+        p.proc.outputLevelLeft = bypassed > 0.5f ? 0.2f : 0.7f;
+        p.tick();
+        EXPECT_EQ (differingFromFresh(), 0);
+    }
+}
+
+TEST (PanelRepaint, OpaqueMetersShowWhatSeeThroughMetersShowOverTheFace)
+{
+    // The level meters keep the face under their still parts and are opaque;
+    // drawn see-through over the panel's own face instead (as they once were),
+    // every pixel is the same, on and off, pixel for pixel and at twice the
+    // density. At 1.5 times, where a meter's edge falls inside a pixel, that
+    // pixel's share of the face is painted by the meter, not by the panel: a
+    // shade apart there, nowhere else.
+    const auto paintAt = [] (OndrelGUI& panel, float scale)
+    {
+        juce::Image image (juce::Image::RGB, juce::roundToInt (925 * scale), juce::roundToInt (455 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        panel.paintEntireComponent (g, true);
+        return image;
+    };
+
+    for (const float bypassed : { 0.0f, 1.0f })
+        for (const float scale : { 1.0f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (bypassed) + " at " + juce::String (scale));
+            FacePanel p;
+            p.set (ParamIDs::mainBypass, bypassed);
+            p.proc.inputLevelLeft = 0.4f;
+            p.proc.outputLevelRight = 1.3f;
+            p.panel.timerCallback();
+            ASSERT_TRUE (p.panel.getInputMeter().isOpaque());
+            const auto opaque = paintAt (p.panel, scale);
+
+            juce::RectangleList<int> edges; // the pixels a meter's edge runs through
+            for (auto* m : { &p.panel.getInputMeter(), &p.panel.getOutputMeter() })
+            {
+                const auto b = m->getBounds().toFloat() * scale;
+                edges.add (b.expanded (1.0f).getSmallestIntegerContainer());
+                edges.subtract (b.reduced (1.0f).getSmallestIntegerContainer());
+                m->setBackground (nullptr);
+            }
+            ASSERT_FALSE (p.panel.getInputMeter().isOpaque());
+            const auto seeThrough = paintAt (p.panel, scale);
+
+            int differing = 0, offEdges = 0, largest = 0;
+            for (int y = 0; y < opaque.getHeight(); ++y)
+                for (int x = 0; x < opaque.getWidth(); ++x)
+                {
+                    const auto a = opaque.getPixelAt (x, y), b = seeThrough.getPixelAt (x, y);
+                    if (a == b)
+                        continue;
+                    ++differing;
+                    offEdges += edges.containsPoint ({ x, y }) ? 0 : 1;
+                    largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()),
+                                          std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                }
+            if (scale == 1.5f)
+            {
+                EXPECT_EQ (offEdges, 0);
+                EXPECT_LE (largest, 4);
+            }
+            else
+            {
+                EXPECT_EQ (differing, 0);
+            }
+        }
 }

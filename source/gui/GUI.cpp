@@ -66,6 +66,8 @@ OndrelGUI::OndrelGUI (OndrelAudioProcessor& p)
     addAndMakeVisible (brandLogo);
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
+    for (auto* meter : { inputMeter.get(), outputMeter.get() })
+        meter->setBackground ([this, meter] (juce::Graphics& g) { paintFaceBehind (g, *meter); });
     addAndMakeVisible (*gainReductionMeter);
     addAndMakeVisible (*deEssMeter);
     addAndMakeVisible (*limiterMeter);
@@ -400,6 +402,7 @@ void OndrelGUI::resized()
     }
 
     faceCache = {};
+    faceChangedUnderMeters();
     updateValueLabels();
     repaint();
 }
@@ -442,14 +445,20 @@ void OndrelGUI::paint (juce::Graphics& g)
     // context (a high-density display) paints the face itself. A layout
     // (which sets the sizes the face draws with) drops the picture.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto switches = switchesShown();
+
+    // The meters paint before anything shows this face: they take it now.
+    if (switches != switchesUnderMeters)
+    {
+        switchesUnderMeters = switches;
+        faceChangedUnderMeters();
+    }
 
     if (std::abs (scale - 1.0f) > 1.0e-4f || getWidth() <= 0 || getHeight() <= 0)
     {
         paintFace (g);
         return;
     }
-
-    const auto switches = switchesShown();
 
     if (! faceCache.isValid() || faceCache.getWidth() != getWidth() || faceCache.getHeight() != getHeight()
         || switches != faceCacheSwitches)
@@ -463,6 +472,23 @@ void OndrelGUI::paint (juce::Graphics& g)
     }
 
     g.drawImageAt (faceCache, 0, 0);
+}
+
+void OndrelGUI::faceChangedUnderMeters()
+{
+    for (auto* meter : { inputMeter.get(), outputMeter.get() })
+        meter->backgroundChanged();
+}
+
+void OndrelGUI::paintFaceBehind (juce::Graphics& g, const juce::Component& child)
+{
+    g.setOrigin (-child.getPosition());
+    const bool pixelForPixel = std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) <= 1.0e-4f;
+    if (pixelForPixel && faceCache.isValid() && faceCache.getBounds() == getLocalBounds()
+        && faceCacheSwitches == switchesShown())
+        g.drawImageAt (faceCache, 0, 0);
+    else
+        paintFace (g);
 }
 
 void OndrelGUI::paintFace (juce::Graphics& g)

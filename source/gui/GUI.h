@@ -166,6 +166,11 @@ private:
     // Background, chassis, header, cards and groups (everything but the
     // children) as the switches show them now.
     void paintFace (juce::Graphics&);
+    // The face behind a child, in the child's coordinates: the picture where
+    // it is current and the context pixel for pixel, else painted.
+    void paintFaceBehind (juce::Graphics&, const juce::Component& child);
+    // Tells the level meters, which keep the face under them, that it changed.
+    void faceChangedUnderMeters();
 
     OndrelAudioProcessor& processor;
     UndoGestures undoGestures { processor };
@@ -196,6 +201,8 @@ private:
     // The face as last painted (until the next layout), and the switches it shows.
     juce::Image faceCache;
     int faceCacheSwitches = -1;
+    // The switches the level meters' kept face shows.
+    int switchesUnderMeters = -1;
 
     // Ticks in a row in which nothing moved, and whether the window's frames
     // have been seen to arrive.

@@ -10,6 +10,14 @@ OndrelGUI::MeterComponent::MeterComponent (const juce::String& caption, std::fun
 {
 }
 
+void OndrelGUI::MeterComponent::setBackground (std::function<void (juce::Graphics&)> paintBehind)
+{
+    background = std::move (paintBehind);
+    setOpaque (background != nullptr);
+    backgroundChanged();
+    repaint();
+}
+
 float OndrelGUI::MeterComponent::levelInDb (float v) const
 {
     if (v > 0.000001f)
@@ -125,6 +133,11 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
     // between them.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
+    // Where the meter sits on whole pixels (a whole-number density) the face
+    // under it is kept in the lower picture; elsewhere it is painted here,
+    // as the panel would paint it, since nothing paints behind an opaque meter.
+    const bool keepFace = background != nullptr && std::abs (scale - std::round (scale)) < 1.0e-4f;
+
     if (layers.size != getLocalBounds() || layers.scale != scale || layers.active != isActive)
     {
         layers.size = getLocalBounds();
@@ -132,10 +145,26 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
         layers.active = isActive;
         layers.under = drawLayer (scale, [this] (juce::Graphics& lg) { paintUnderBars (lg); });
         layers.over = drawLayer (scale, [this] (juce::Graphics& lg) { paintOverBars (lg); });
+        layers.underOnFace = {};
     }
 
+    if (keepFace && ! layers.underOnFace.isValid())
+        layers.underOnFace = composeOnFace (scale);
+
     const auto toComponent = juce::AffineTransform::scale (1.0f / scale);
-    g.drawImageTransformed (layers.under, toComponent);
+    if (keepFace)
+    {
+        g.drawImageTransformed (layers.underOnFace, toComponent);
+    }
+    else
+    {
+        if (background != nullptr)
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            background (g);
+        }
+        g.drawImageTransformed (layers.under, toComponent);
+    }
 
     // Both sources are read on every paint: the smoothing is the processor's.
     if (isActive)
@@ -146,6 +175,28 @@ void OndrelGUI::MeterComponent::paint (juce::Graphics& g)
     }
 
     g.drawImageTransformed (layers.over, toComponent);
+}
+
+juce::Image OndrelGUI::MeterComponent::composeOnFace (float scale) const
+{
+    // The face, then the still parts over it, as the panel and a see-through
+    // meter compose them on screen. The face is painted a few pixels beyond
+    // the meter's edges: where a picture's edge cuts a path, the cut pixels
+    // come out a shade different from the same path drawn whole.
+    constexpr int margin = 4;
+    const int w = layers.under.getWidth(), h = layers.under.getHeight();
+    juce::Image face (juce::Image::RGB, w + 2 * margin, h + 2 * margin, false);
+    {
+        juce::Graphics fg (face);
+        fg.addTransform (juce::AffineTransform::translation ((float) margin, (float) margin));
+        fg.addTransform (juce::AffineTransform::scale (scale));
+        background (fg);
+    }
+    juce::Image composed (juce::Image::RGB, w, h, false);
+    juce::Graphics g (composed);
+    g.drawImageAt (face, -margin, -margin);
+    g.drawImageAt (layers.under, 0, 0);
+    return composed;
 }
 
 juce::Image OndrelGUI::MeterComponent::drawLayer (float scale, const std::function<void (juce::Graphics&)>& draw) const

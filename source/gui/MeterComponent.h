@@ -22,6 +22,14 @@ public:
     float maxDb = 12.0f;
     bool isActive = true; // drawn dim, without bars, while the plug-in is bypassed
 
+    // Paints what lies behind the meter (the panel's face), in the meter's
+    // own coordinates. Given it, the meter keeps the face under its still
+    // parts in one opaque picture and is opaque itself: a moving level then
+    // costs a copy, the bars and one blend, instead of the panel's copy and
+    // two blends. The owner calls backgroundChanged() when the face does.
+    void setBackground (std::function<void (juce::Graphics&)> paintBehind);
+    void backgroundChanged() { layers.underOnFace = {}; }
+
     // Asks for a repaint only when what the bars show has changed since
     // the last one (a bar's top moved by a quarter pixel or more, or a
     // bar appeared or went), and only of levelArea (the whole meter the
@@ -45,6 +53,7 @@ private:
     // whether a live signal shows; -1 before the first refresh.
     int shownBarKey (float linearLevel) const;
     std::array<int, 2> shownBars { -1, -1 };
+    std::function<void (juce::Graphics&)> background;
 
     std::array<juce::Rectangle<float>, 2> barAreas() const;
     float markPosition (int mark) const;
@@ -54,14 +63,16 @@ private:
     juce::Image drawLayer (float scale, const std::function<void (juce::Graphics&)>& draw) const;
 
     // The still parts, kept as pictures until the size, the display
-    // scale or the state changes.
+    // scale or the state changes; underOnFace (the lower one on the face,
+    // opaque) also until the face changes.
     struct Layers
     {
         juce::Rectangle<int> size;
         float scale = 0.0f;
         bool active = true;
-        juce::Image under, over;
+        juce::Image under, over, underOnFace;
     } layers;
+    juce::Image composeOnFace (float scale) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
 };
