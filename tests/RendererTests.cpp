@@ -313,9 +313,16 @@ TEST (Renderer, HqRendersAsTheProcessorWithHqOn)
 
 // A session saved by the build before the limiter existed (Airy, output
 // -3.5 dB) renders now exactly as that build rendered it: the fixture's output
-// was written by that build from the fixture's input.
+// was written by that build from the fixture's input, on x86-64 Linux. Other
+// processors and maths libraries (ARM, Windows) render the same chain within
+// about 2.4e-7 of it, so there the 24-bit samples may land a step or two apart.
 TEST (Renderer, AStateFromBeforeTheLimiterRendersAsItDid)
 {
+   #if defined(__x86_64__) && defined(__linux__)
+    constexpr float allowed = 0.0f;
+   #else
+    constexpr float allowed = 4.0f / 8388608.0f;
+   #endif
     TempDir t;
     const juce::File dir (ONDREL_SOURCE_DIR "/tests/state");
     const auto r = runRenderer ({ "--quiet", "--bits", "24", "--tail", "0", "--load-state",
@@ -326,6 +333,6 @@ TEST (Renderer, AStateFromBeforeTheLimiterRendersAsItDid)
     ASSERT_EQ (now.audio.getNumSamples(), then.audio.getNumSamples());
     ASSERT_EQ (now.audio.getNumChannels(), 2);
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (maxAbsDiff (now.audio, then.audio, ch, 0, then.audio.getNumSamples()), 0.0f) << ch;
+        EXPECT_LE (maxAbsDiff (now.audio, then.audio, ch, 0, then.audio.getNumSamples()), allowed) << ch;
     EXPECT_GT (then.audio.getMagnitude (0, then.audio.getNumSamples()), 0.01f);
 }
