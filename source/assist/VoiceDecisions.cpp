@@ -43,7 +43,7 @@ struct ToneComparison
 // overall level (the median difference over the speech's main range, so
 // that one region's fault does not move the others), a band's whole region
 // for its departure.
-ToneComparison compareWithReference (const Spectra& s, double fs, double lowestFundamentalHz)
+static ToneComparison compareWithReference (const Spectra& s, double fs, double lowestFundamentalHz)
 {
     const double measurableTop = kMeasurableShareOfRate * fs;
     ToneComparison c;
@@ -72,7 +72,7 @@ ToneComparison compareWithReference (const Spectra& s, double fs, double lowestF
 }
 
 // The reference bands of a region, with their weights.
-std::vector<std::pair<size_t, double>> bandsOf (const Region& region)
+static std::vector<std::pair<size_t, double>> bandsOf (const Region& region)
 {
     size_t nearest = 0;
     for (size_t i = 1; i < SpeechSpectrum::numBands; ++i)
@@ -175,7 +175,7 @@ struct CompressorView
     }
 };
 
-double decibelsOf (double in, double out) { return in > 0.0 && out > 0.0 ? 10.0 * std::log10 (in / out) : 0.0; }
+static double decibelsOf (double in, double out) { return in > 0.0 && out > 0.0 ? 10.0 * std::log10 (in / out) : 0.0; }
 
 // Dynamics: the ratio grows with the spread of the voiced speech's levels; the
 // threshold is where the compressor, as the voice will reach it, takes a set

@@ -274,7 +274,8 @@ void Lv2Plugin::publishPortChanges()
 
 juce::MemoryBlock Lv2Plugin::createChunk()
 {
-    auto tree = processor->createFullState();
+    juce::ValueTree tree;
+    callOnMessageThread ([&] { tree = processor->createFullState(); });
 
     for (size_t i = 0; i < Lv2Ports::numParameters; ++i)
     {

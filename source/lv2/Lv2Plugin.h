@@ -34,7 +34,7 @@ public:
 
     // The chunk the host stores: the processor's own, with every parameter at
     // the value the audio runs on (a port value may not have reached the
-    // parameter tree yet). Message thread.
+    // parameter tree yet). Made on the message thread, from any thread.
     juce::MemoryBlock createChunk();
 
     // Calls fn on the message thread and waits for it. The parameter tree is

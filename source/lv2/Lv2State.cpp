@@ -59,10 +59,7 @@ LV2_State_Status save (Lv2Plugin& plugin, LV2_State_Store_Function store, LV2_St
     if (map == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
 
-    // Made where the tree is written; the host's store is called here, on
-    // its own thread.
-    juce::MemoryBlock chunk;
-    plugin.callOnMessageThread ([&] { chunk = plugin.createChunk(); });
+    const auto chunk = plugin.createChunk();
     if (chunk.isEmpty())
         return LV2_STATE_ERR_UNKNOWN;
 

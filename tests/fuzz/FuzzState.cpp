@@ -83,16 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     const auto kind = data[0] & 3;
+    // A host applies a processor's state on the message thread, where its
+    // parameter tree's timer runs (here the LV2 client's thread).
     if (kind == 0)
     {
-        processor->setStateInformation (data + 1, (int) (size - 1));
+        lv2->callOnMessageThread ([&] { processor->setStateInformation (data + 1, (int) (size - 1)); });
     }
     else if (kind == 1)
     {
         const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) (size - 1));
         const auto tree = PresetManager::parsePresetText (text);
         if (tree.isValid())
-            processor->restoreFullState (tree, false);
+            lv2->callOnMessageThread ([&] { processor->restoreFullState (tree, false); });
     }
     else // 2 or 3
     {
