@@ -207,12 +207,18 @@ void SignalChain::processHostChunk (juce::AudioBuffer<float>& chunk, const Chain
 // that, not silence or a stale past, and the crossfade in stays seamless.
 void SignalChain::feedLimiter (const juce::AudioBuffer<float>& input, const ChainSettings& s)
 {
+    limitCopyOf (input, s);
+}
+
+juce::AudioBuffer<float> SignalChain::limitCopyOf (const juce::AudioBuffer<float>& input, const ChainSettings& s)
+{
     const int numSamples = input.getNumSamples();
     const int numChannels = input.getNumChannels();
-    juce::AudioBuffer<float> heard (sectionScratchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    juce::AudioBuffer<float> limited (sectionScratchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
     for (int ch = 0; ch < numChannels; ++ch)
-        heard.copyFrom (ch, 0, input, ch, 0, numSamples);
-    limiter.process (heard, s.limiter);
+        limited.copyFrom (ch, 0, input, ch, 0, numSamples);
+    limiter.process (limited, s.limiter);
+    return limited;
 }
 
 SignalChain::LimiterPass SignalChain::prepareLimiterPass (const juce::AudioBuffer<float>& input)
@@ -324,10 +330,7 @@ void SignalChain::applyLimiter (juce::AudioBuffer<float>& buffer, const ChainSet
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
-    juce::AudioBuffer<float> limited (sectionScratchBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-    for (int ch = 0; ch < numChannels; ++ch)
-        limited.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-    limiter.process (limited, s.limiter);
+    const auto limited = limitCopyOf (buffer, s);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

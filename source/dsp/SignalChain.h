@@ -107,6 +107,9 @@ private:
     void processChunk (juce::AudioBuffer<float>&, const ChainSettings&, const LimiterPass* = nullptr);
     void applyLimiter (juce::AudioBuffer<float>&, const ChainSettings&, const LimiterPass&);
     void feedLimiter (const juce::AudioBuffer<float>& input, const ChainSettings&);
+    // The limiter run over a copy of input, in the section scratch buffer
+    // (which the returned buffer refers to); input is left as it is.
+    juce::AudioBuffer<float> limitCopyOf (const juce::AudioBuffer<float>& input, const ChainSettings&);
     void processSections (juce::AudioBuffer<float>&, const ChainSettings&);
     void applyMakeup (juce::AudioBuffer<float>&, const ChainSettings&);
 
