@@ -447,7 +447,8 @@ void OndrelGUI::paint (juce::Graphics& g)
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto switches = switchesShown();
 
-    // The meters paint before anything shows this face: they take it now.
+    // The level meters, painted after this, keep the face they stand on:
+    // a changed face must reach them in this same paint.
     if (switches != switchesUnderMeters)
     {
         switchesUnderMeters = switches;
